@@ -1,0 +1,17 @@
+// The picture of a round, its pause screen, and the result screen.
+#pragma once
+#include <string>
+#include "shell/game.h"
+namespace quindle {
+enum ResultBanner : int {
+    NoBanner = -1,
+    BannerWin = 0,
+    BannerLose = 1,
+    BannerPaused = 4,
+    BannerGameOver = 5,
+    BannerDraw = 6,
+    BannerHighScore = 7,
+};
+void drawPlayScreen(Game& game);
+void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string& name, int nameRow);
+}  // namespace quindle

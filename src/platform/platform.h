@@ -1,0 +1,122 @@
+// The platform contract: every service the game stands on (display, input, sound, time,
+// random numbers, files, the message box). Game code sees only this header; the SDL, libpng and
+// libvorbis code behind it lives in this folder and nowhere else.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quindle {
+
+// Handles. 0 always means "nothing": an image or sound that failed to load, a channel that
+// was never allocated. Drawing or playing a 0 handle does nothing.
+using ImageRef = int32_t;
+using SoundRef = int32_t;
+using TickerRef = int32_t;
+// A channel reference names one voice for good: once that voice has ended or was stopped,
+// operations on the reference do nothing, and they never reach a voice started later.
+using ChannelRef = int64_t;
+
+enum BlendMode : int32_t {
+    BlendMasked = 1,  // opaque, transparent pixels skipped
+    BlendSolid = 2,
+    BlendAlpha = 3,   // source * a + destination * (1 - a), a = pixel alpha * draw opacity
+    BlendAdditive = 4,
+    BlendMultiply = 5,
+};
+
+// Windows virtual-key codes used by the game.
+namespace vk {
+constexpr int Backspace = 8;
+constexpr int Enter = 13;
+constexpr int Escape = 27;
+constexpr int Space = 32;
+constexpr int Left = 37;
+constexpr int Up = 38;
+constexpr int Right = 39;
+constexpr int Down = 40;
+constexpr int LeftShift = 160;
+constexpr int RightShift = 161;
+constexpr int LeftCtrl = 162;
+constexpr int RightCtrl = 163;
+constexpr int LeftAlt = 164;
+constexpr int RightAlt = 165;
+constexpr int FullStop = 190;  // the "." key (VK_OEM_PERIOD)
+}  // namespace vk
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- display and drawing (640 x 480 logical pixels, origin top left) ---
+    // depth 0 = a window, 16 or 32 = full screen at that colour depth. Returns false when no
+    // display could be opened (the reason is in lastError()).
+    virtual bool openGraphics(int width, int height, int depth, int hertz) = 0;
+    // mode 0: show at once. mode -1: paced to the hertz of openGraphics (60 a second).
+    virtual void presentFrame(int mode) = 0;
+    virtual void clearScreen() = 0;
+    virtual void setClearColour(int r, int g, int b) = 0;
+    virtual void setDrawColour(int r, int g, int b) = 0;
+    virtual void setDrawAlpha(float opacity) = 0;  // clamped to 0..1
+    virtual void setBlendMode(int mode) = 0;
+    virtual void setViewport(int x, int y, int width, int height) = 0;  // a clip rectangle
+    virtual void drawImage(ImageRef image, int x, int y, int frame) = 0;
+    virtual void tileImage(ImageRef image, int x, int y, int frame) = 0;
+    virtual void drawRect(int x, int y, int width, int height) = 0;
+    virtual void setMaskColour(int r, int g, int b) = 0;
+    // Both loaders return 0 on failure and leave the reason (naming the file) in lastError().
+    virtual ImageRef loadImage(const std::string& path) = 0;
+    virtual ImageRef loadImageStrip(const std::string& path, int cellWidth, int cellHeight,
+                                    int firstCell, int cellCount) = 0;
+    virtual void hidePointer() = 0;
+    virtual void setAppTitle(const std::string& text) = 0;
+
+    // --- input ---
+    virtual int keyHit(int keyCode) = 0;
+    virtual int keyDown(int keyCode) = 0;
+    virtual void flushInput() = 0;
+    virtual int joyHit(int button, int port) = 0;
+    virtual float joyAxisX(int port) = 0;
+    virtual float joyAxisY(int port) = 0;
+    virtual int countJoypads() = 0;
+
+    // --- audio ---
+    virtual SoundRef loadSound(const std::string& path, int looping) = 0;  // 0 on failure
+    virtual ChannelRef playSound(SoundRef sound) = 0;
+    virtual ChannelRef allocChannel() = 0;
+    virtual void stopChannel(ChannelRef channel) = 0;
+    virtual void setChannelVolume(ChannelRef channel, float volume) = 0;
+    virtual void setChannelPan(ChannelRef channel, float pan) = 0;
+
+    // --- timing, random ---
+    virtual int64_t millisecs() = 0;
+    virtual void delay(int milliseconds) = 0;
+    virtual TickerRef createTicker(int hertz) = 0;
+    virtual int waitTicker(TickerRef ticker) = 0;
+    virtual void stopTicker(TickerRef ticker) = 0;
+    // Uniform on lo..hi inclusive; the bounds may come in either order.
+    virtual int randomInt(int lo, int hi) = 0;
+    virtual void seedRandom(uint32_t seed) = 0;
+
+    // --- files (paths relative to the game's working directory) ---
+    virtual bool isRegularFile(const std::string& path) = 0;
+    // The whole file, or nothing when it cannot be opened or read.
+    virtual std::optional<std::vector<uint8_t>> readFile(const std::string& path) = 0;
+    // Replaces the file as one step: a crash at any moment leaves the old contents or the new
+    // ones, never a torn file. Returns false (with lastError()) when it could not be written;
+    // an existing file is then left as it was.
+    virtual bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
+
+    // --- message box, errors, process ---
+    // Lines of text are separated by carriage returns. 1 Yes, 0 No, -1 Cancel or closed.
+    virtual int askYesNoCancel(const std::string& text) = 0;
+    // A modal error box (and the same line on standard error): used when the game cannot go on.
+    virtual void showError(const std::string& text) = 0;
+    // Ends the process at once with the exit status (the headless platform unwinds instead).
+    [[noreturn]] virtual void endProgram(int status = 0) = 0;
+    virtual std::string lastError() const = 0;
+};
+
+}  // namespace quindle

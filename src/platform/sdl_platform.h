@@ -1,0 +1,16 @@
+// The real platform: a window or full screen on SDL2, keyboard and joypads, the audio device,
+// the real clock.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace quindle {
+
+// Initialises SDL's services. Never fails: without an audio device the game runs silently,
+// without joypads the joypad reads are centred; a display that cannot be opened is reported by
+// openGraphics.
+std::unique_ptr<Platform> createSdlPlatform();
+
+}  // namespace quindle

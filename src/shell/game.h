@@ -1,0 +1,168 @@
+// The Game record: every piece of state the game has, grouped by lifetime, passed by reference
+// to every operation. There are no mutable globals, so every test starts from a fresh Game.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quindle {
+
+// ---- saved data (lives for the whole run, reaches the disk through writeSaveData) ----
+constexpr int recordCounterCount = 26;
+enum RecordCounterIndex : int {
+    StackLinesFirst = 0,     // stackLines, kinds 0..5
+    DiagonalLinesFirst = 6,  // diagonalLines
+    LaneLinesFirst = 12,     // laneLines
+    RowLinesFirst = 18,      // rowLines
+    SpecialBagsFired = 24,
+    SinglePlayerWins = 25,
+};
+constexpr int lineCounterCap = 10;
+constexpr int specialBagsFiredCap = 50;
+constexpr int singlePlayerWinsCap = 10;
+
+using RecordCounters = std::array<int32_t, recordCounterCount>;
+
+struct SaveData {
+    int32_t highScore = 10;
+    int32_t backgroundOn = 1;
+    int32_t musicOn = 1;
+    int32_t controlSchemeP1 = 1;
+    int32_t controlSchemeP2 = 0;
+    std::string highScoreName = "QDL";  // three characters, codes 0..255 (stored as bytes)
+    RecordCounters recordCounters{};
+};
+
+// ---- assets (loaded once at start-up, never released) ----
+struct AssetCatalogue {
+    ImageRef logo = 0, game = 0, tilebag = 0, titlesmall = 0, title = 0, hudtext = 0,
+             energy = 0, planes = 0, bags = 0, records = 0, winlose = 0, weights = 0,
+             menufont = 0, menufontsmall = 0, copysign = 0, front = 0;
+    // "throw" is a keyword, so the throw sound is throwSound.
+    SoundRef bgm = 0, combo = 0, land = 0, throwSound = 0, plane = 0, end = 0, menu = 0,
+             forward = 0, back = 0;
+};
+
+// ---- per player ----
+enum TurnPhase : int32_t {
+    Ready = 0,
+    InFlight = 1,
+    CheckMatches = 2,
+    MatchFlash = 4,
+    ClearMatches = 5,
+    Settle = 10,     // 10..13
+    SettleLast = 13,
+    CloseGaps = 20,  // 20..22
+    CloseGapsLast = 22,
+};
+
+enum InputAction : int32_t {
+    None = 0,
+    Left = 1,
+    Right = 2,
+    Up = 3,
+    Down = 4,
+    UpLeft = 5,
+    UpRight = 6,
+    DownLeft = 7,
+    DownRight = 8,
+    Throw = 9,
+};
+
+enum ControlScheme : int32_t {
+    SchemeWasdSpace = 0,
+    SchemeCursorCtrl = 1,
+    SchemeJoypad1 = 2,
+    SchemeJoypad2 = 3,
+};
+
+struct PlayerState {
+    int32_t phase = Ready;
+    int32_t position = 16;
+    int32_t action = None;
+    int32_t bagKind = 0;
+    int32_t flightCell = 0;
+    int32_t clearedCount = 0;
+    int32_t level = 1;
+    int32_t score = 0;
+    int32_t energy = 35;
+    int32_t planeProgress = 0;
+    int32_t energyTick = 0;
+    int32_t flashTicks = 0;
+    ChannelRef cueChannel = 0;  // the channel of the player's latest cue; not reset per round
+};
+
+// A hold of 80 cells, indexed 1..80 by cell number; index 0 is never used.
+constexpr int gridCells = 80;
+using BagGrid = std::array<int32_t, gridCells + 1>;
+using MatchMask = std::array<int32_t, gridCells + 1>;
+
+// ---- round-wide ----
+enum GameMode : int32_t { SinglePlayer = 0, TwoPlayerBattle = 1 };
+
+enum RoundOutcome : int32_t {
+    RoundRunning = 0,
+    QuitByEscape = 1,
+    Player1PlaneArrived = 2,
+    Player2PlaneArrived = 3,
+    BothPlanesArrived = 4,
+    GridCleared = 5,
+    Player1GridFull = 6,
+    Player2GridFull = 7,
+    BothGridsFull = 8,
+    Player1OutOfEnergy = 9,
+    Player2OutOfEnergy = 10,
+};
+
+enum FadeState : int32_t { FadeIn = 0, FadeOut = 1, FadeDone = 2 };
+
+// Optional recorder of what a tick did, filled by the game when set (the trace tool uses it).
+struct CueEvent {
+    int player, cue;
+};
+
+struct Game {
+    explicit Game(Platform& p) : platform(p) {}
+
+    Platform& platform;
+
+    SaveData save;
+    AssetCatalogue assets;
+
+    int32_t gameMode = TwoPlayerBattle;  // 1 at program start
+    int32_t endlessEnergy = 0;           // hidden mode, not saved
+
+    // round state
+    int32_t roundOutcome = RoundRunning;
+    int32_t tickRate = 20;
+    TickerRef roundTicker = 0;
+    int32_t pauseRequested = 0;
+    int32_t tickParity = 0;  // never reset: thins held directions across rounds too
+    float fadeLevel = 1.0f;
+    int32_t fadeState = FadeIn;
+    int32_t backgroundOffsetX = 0;
+    int32_t backgroundOffsetY = 0;
+    int32_t driftDirection = 0;
+    ChannelRef musicChannel = 0;
+    float musicVolume = 0.5f;
+    int32_t layoutShift = 0;
+
+    // players and their holds, reached by player number 1 or 2
+    std::array<PlayerState, 2> players{};
+    std::array<BagGrid, 2> grids{};
+    std::array<MatchMask, 2> masks{};
+    int32_t animCounter = 8;
+
+    std::vector<CueEvent>* cueLog = nullptr;
+
+    PlayerState& player(int n) { return players[static_cast<size_t>(n - 1)]; }
+    BagGrid& grid(int n) { return grids[static_cast<size_t>(n - 1)]; }
+    MatchMask& mask(int n) { return masks[static_cast<size_t>(n - 1)]; }
+    bool battle() const { return gameMode == TwoPlayerBattle; }
+};
+
+}  // namespace quindle
