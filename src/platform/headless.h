@@ -122,6 +122,8 @@ public:
     static constexpr int mixRate = 44100;
     void mix(int16_t* stereoOut, int frames);
     int activeVoices() const;
+    // A loaded sound decoded in full, as the mixer plays it: interleaved stereo at mixRate.
+    std::vector<int16_t> soundPcm(SoundRef sound) const;
 
     // --- Platform ---
     bool openGraphics(int width, int height, int depth, int hertz) override;

@@ -1,0 +1,8 @@
+// Menus (to be filled in).
+#include "frontend/menus.h"
+
+namespace quindle {
+
+int runMenus(Game&) { return -1; }
+
+}  // namespace quindle

@@ -1,0 +1,8 @@
+// Flight (to be filled in).
+#include "grid/flight.h"
+
+namespace quindle {
+
+void stepFlight(Game&, int) {}
+
+}  // namespace quindle
