@@ -10,6 +10,9 @@ enum CellValue : int32_t {
     ShadowMarkerP1 = 11,
 };
 constexpr int rows = 4, columns = 4, layers = 5;
+constexpr int rowCells = 20;   // cells of one row; also the step between rows of a lane
+constexpr int stackCount = rows * columns;
+constexpr int laneCount = columns * layers;
 
 // Cell number 1..80 of (row 0..3, column 0..3, layer 0..4).
 constexpr int cellOf(int row, int column, int layer) { return 20 * row + 5 * column + layer + 1; }
@@ -18,7 +21,9 @@ constexpr int columnOf(int cell) { return ((cell - 1) % 20) / 5; }
 constexpr int layerOf(int cell) { return (cell - 1) % 5; }
 
 constexpr int32_t shadowMarker(int player) { return player == 1 ? ShadowMarkerP1 : ShadowMarkerP2; }
-// A landing shadow is only a picture: it never counts as a bag.
+// A landing shadow is only a picture: it never counts as a bag. Flight, settling, gap closing,
+// the match check, the throw and the round's end checks all see it as an empty cell, and a bag
+// that moves into its cell replaces it; the next drawing of the hold clears whatever is left.
 constexpr bool isShadow(int32_t value) { return value == ShadowMarkerP1 || value == ShadowMarkerP2; }
 constexpr bool isOccupied(int32_t value) { return value >= 0 && !isShadow(value); }
 // Number of occupied cells (shadows not counted).

@@ -1,9 +1,49 @@
-// Settling (to be filled in).
+// Bags falling within their stacks, and closing up along their lanes towards the far end.
 #include "grid/settle.h"
+
+#include "grid/bag_grid.h"
 
 namespace quindle {
 
-void stepSettle(Game&, int) {}
-void stepCloseGaps(Game&, int) {}
+namespace {
+constexpr int frontRowsLast = 60;  // cells 1..60: rows 0..2, which have a row behind them
+}
+
+void stepSettle(Game& game, int player) {
+    PlayerState& ps = game.player(player);
+    if (ps.phase < Settle || ps.phase > SettleLast) return;
+    BagGrid& grid = game.grid(player);
+
+    // Bottom sweep first, so a bag falls at most one layer per tick and a pile above a gap
+    // falls together.
+    for (int layer = 1; layer < layers; ++layer) {
+        for (int stack = 0; stack < stackCount; ++stack) {
+            const int n = stack * layers + layer + 1;
+            if (isOccupied(grid[n]) && !isOccupied(grid[n - 1])) {
+                grid[n - 1] = grid[n];  // a shadow beneath is replaced, never rested upon
+                grid[n] = EmptyCell;
+            }
+        }
+    }
+
+    ps.phase += 1;
+    if (ps.phase > SettleLast) ps.phase = CheckMatches;
+}
+
+void stepCloseGaps(Game& game, int player) {
+    PlayerState& ps = game.player(player);
+    if (ps.phase < CloseGaps || ps.phase > CloseGapsLast) return;
+    BagGrid& grid = game.grid(player);
+
+    for (int n = 1; n <= frontRowsLast; ++n) {
+        if (!isOccupied(grid[n]) && isOccupied(grid[n + rowCells])) {
+            grid[n] = grid[n + rowCells];
+            grid[n + rowCells] = EmptyCell;
+        }
+    }
+
+    ps.phase += 1;
+    if (ps.phase > CloseGapsLast) ps.phase = CheckMatches;
+}
 
 }  // namespace quindle

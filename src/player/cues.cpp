@@ -1,8 +1,33 @@
-// Sound cues (to be filled in).
+// The player's sound cues: each on a fresh channel, panned to the player's side in battle.
 #include "player/cues.h"
 
 namespace quindle {
 
-void playCue(Game&, int, int) {}
+namespace {
+
+constexpr float panLeft = -1.0f, panRight = 1.0f;
+
+SoundRef cueSound(const AssetCatalogue& a, int cue) {
+    switch (cue) {
+        case CueCombo: return a.combo;
+        case CueLand: return a.land;
+        case CueThrow: return a.throwSound;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void playCue(Game& game, int player, int cue) {
+    PlayerState& ps = game.player(player);
+    // A fresh channel every time: cues never cut each other off.
+    ps.cueChannel = game.platform.playSound(cueSound(game.assets, cue));
+    if (player == 2) {
+        game.platform.setChannelPan(ps.cueChannel, panRight);
+    } else if (game.battle()) {
+        game.platform.setChannelPan(ps.cueChannel, panLeft);
+    }  // a single player's cues stay centred
+    if (game.cueLog != nullptr) game.cueLog->push_back({player, cue});
+}
 
 }  // namespace quindle

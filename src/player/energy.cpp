@@ -1,9 +1,49 @@
-// Energy and bag supply (to be filled in).
+// The handler's energy countdown, and the supply of bags by level.
 #include "player/energy.h"
+
+#include "grid/bag_grid.h"
 
 namespace quindle {
 
-void stepEnergy(Game&, int) {}
-void nextBag(Game&, int) {}
+namespace {
+
+constexpr int widenedDrawOdds = 25;  // randomInt(0, 25) == 0: one chance in 26
+constexpr int specialLevel = 20;     // single player: from here on every bag is special
+constexpr int topKind = 5;           // the largest ordinary kind
+
+// Ticks counted per energy point lost: kind 0 loses one point every 7 ticks, kinds 5 and 6
+// every 2 ticks.
+int32_t drainDivisor(int32_t kind) { return kind >= topKind ? 1 : 6 - kind; }
+
+// The largest kind drawn at a level (before the occasional widened draw).
+int kindRangeTop(int32_t level) {
+    if (level >= 2 && level <= 4) return level;
+    if (level > 4) return topKind;
+    return 1;
+}
+
+}  // namespace
+
+void stepEnergy(Game& game, int player) {
+    PlayerState& ps = game.player(player);
+    ps.energyTick += 1;
+    if (ps.energyTick > drainDivisor(ps.bagKind)) {
+        ps.energyTick = 0;
+        ps.energy -= 1;  // no lower bound here: the panel clamps what it shows
+    }
+    if (game.endlessEnergy != 0) ps.energy = fullEnergy;
+}
+
+void nextBag(Game& game, int player) {
+    PlayerState& ps = game.player(player);
+    int top = kindRangeTop(ps.level);
+    // Both draws are always made, so the random stream does not depend on the level.
+    if (game.platform.randomInt(0, widenedDrawOdds) == 0) top = SpecialBag;
+    ps.bagKind = game.platform.randomInt(0, top);
+    // Only player 1 plays single-player rounds, and only there do special bags take over.
+    if (!game.battle() && ps.level >= specialLevel) ps.bagKind = SpecialBag;
+    ps.energy = fullEnergy;
+    ps.energyTick = 0;
+}
 
 }  // namespace quindle

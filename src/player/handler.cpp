@@ -1,8 +1,48 @@
-// The handler (to be filled in).
+// The baggage handler: moving the aim over the 20 lanes and throwing the held bag.
 #include "player/handler.h"
+
+#include "grid/bag_grid.h"
+#include "player/cues.h"
 
 namespace quindle {
 
-void stepHandler(Game&, int) {}
+namespace {
+
+constexpr int firstColumnLast = 5;    // positions 1..5 are column 0
+constexpr int lastColumnFirst = 16;   // positions 16..20 are column 3
+constexpr int columnStep = 5;         // one column along the aim is five positions
+constexpr int tiredEnergy = 2;        // below this the handler throws by itself
+constexpr int entryOffset = 60;       // entry cell of lane p is p + 60 (row 3)
+constexpr int launchOffset = 80;      // a thrown bag starts one row beyond the hold
+
+bool movesLeft(int32_t a) { return a == Left || a == UpLeft || a == DownLeft; }
+bool movesRight(int32_t a) { return a == Right || a == UpRight || a == DownRight; }
+bool movesUp(int32_t a) { return a == Up || a == UpLeft || a == UpRight; }
+bool movesDown(int32_t a) { return a == Down || a == DownLeft || a == DownRight; }
+
+int aimLayer(int32_t position) { return (position - 1) % layers; }
+
+}  // namespace
+
+void stepHandler(Game& game, int player) {
+    PlayerState& ps = game.player(player);
+    if (ps.phase != Ready) return;  // the tick's action is dropped, not kept for later
+
+    // A diagonal moves across first, then up or down, each part only where the edge allows.
+    if (movesLeft(ps.action) && ps.position > firstColumnLast) ps.position -= columnStep;
+    if (movesRight(ps.action) && ps.position < lastColumnFirst) ps.position += columnStep;
+    if (movesUp(ps.action) && aimLayer(ps.position) < layers - 1) ps.position += 1;
+    if (movesDown(ps.action) && aimLayer(ps.position) > 0) ps.position -= 1;
+
+    if (ps.energy < tiredEnergy) ps.action = Throw;
+
+    // A throw into an occupied entry cell is silently refused; the bag stays in hand and a
+    // tired handler tries again next tick. A landing shadow there is no obstacle.
+    if (ps.action == Throw && !isOccupied(game.grid(player)[ps.position + entryOffset])) {
+        ps.phase = InFlight;
+        ps.flightCell = ps.position + launchOffset;
+        playCue(game, player, CueThrow);
+    }
+}
 
 }  // namespace quindle
