@@ -1,9 +1,151 @@
-// End of round (to be filled in).
+// The end of a round: the result banners, a new high score named and saved, the fade to black.
 #include "frontend/round_end.h"
+
+#include <cstdint>
+#include <string>
+
+#include "frontend/play_screen.h"
+#include "save/save_data.h"
+#include "shell/round.h"
 
 namespace quindle {
 
-void runRoundEnd(Game&) {}
-void enterHighScore(Game&) {}
+namespace {
+
+constexpr int resultShowMs = 4000;
+constexpr int nameShowMs = 1000;
+constexpr size_t nameLength = 3;
+
+// Rows of the name on the entry screen, by who entered it.
+constexpr int nameRowSingle = 95;
+constexpr int nameRowBattleP1 = 45;
+constexpr int nameRowBattleP2 = 153;
+
+struct Banners {
+    int p1, p2;
+};
+
+Banners resultBanners(int outcome, bool battle) {
+    if (!battle) {
+        switch (outcome) {
+            case GridCleared: return {BannerWin, NoBanner};
+            case QuitByEscape:
+            case Player1GridFull:
+            case Player1OutOfEnergy: return {BannerGameOver, NoBanner};
+            default: return {NoBanner, NoBanner};
+        }
+    }
+    switch (outcome) {
+        case QuitByEscape: return {BannerGameOver, BannerGameOver};
+        case Player1PlaneArrived:
+        case Player2GridFull:
+        case Player2OutOfEnergy: return {BannerWin, BannerLose};
+        case Player2PlaneArrived:
+        case Player1GridFull:
+        case Player1OutOfEnergy: return {BannerLose, BannerWin};
+        case BothPlanesArrived:
+        case BothGridsFull: return {BannerDraw, BannerDraw};
+        default: return {NoBanner, NoBanner};
+    }
+}
+
+// The one key the name entry takes this frame, or 0. Keys are asked in this order and the
+// asking stops at the first with exactly one press; a key with several presses is dropped.
+int takeNameKey(Platform& p) {
+    if (p.keyHit(vk::Backspace) == 1) return vk::Backspace;
+    if (p.keyHit(vk::Space) == 1) return vk::Space;
+    for (int k = 'A'; k <= 'Z'; ++k) {
+        if (p.keyHit(k) == 1) return k;
+    }
+    if (p.keyHit(vk::FullStop) == 1) return vk::FullStop;
+    return 0;
+}
+
+void applyNameKey(std::string& name, int k) {
+    if (k == vk::Backspace) {
+        if (!name.empty()) name.pop_back();
+    } else if (k == vk::Space) {
+        name += ' ';
+    } else if (k == vk::FullStop) {
+        name += '.';
+    } else if (k >= 'A' && k <= 'Z') {
+        name += static_cast<char>(k);
+    }
+}
+
+}  // namespace
+
+void runRoundEnd(Game& game) {
+    Platform& p = game.platform;
+    const Banners banners = resultBanners(game.roundOutcome, game.battle());
+    drawResultScreen(game, banners.p1, banners.p2, "", 0);
+    if (game.roundOutcome == GridCleared) {
+        int32_t& wins = game.save.recordCounters[SinglePlayerWins];
+        // In 64 bits: a count loaded from the save file may stand at the top of the range.
+        const int64_t raised = static_cast<int64_t>(wins) + 1;
+        wins = raised > singlePlayerWinsCap ? singlePlayerWinsCap : static_cast<int32_t>(raised);
+    }
+    p.presentFrame(0);
+    p.delay(resultShowMs);
+
+    drawPlayScreen(game);
+    p.presentFrame(0);
+
+    enterHighScore(game);
+
+    game.fadeState = FadeOut;
+    game.pauseRequested = 0;
+    do {
+        stepFade(game);
+        drawPlayScreen(game);
+        p.presentFrame(-1);
+    } while (game.fadeState != FadeDone);
+}
+
+void enterHighScore(Game& game) {
+    Platform& p = game.platform;
+    const int32_t score1 = game.player(1).score;
+    const int32_t score2 = game.player(2).score;
+    int32_t candidate = 0;
+    int nameRow = 0;
+    int entering = 0;
+    if (!game.battle()) {
+        if (score1 > game.save.highScore) {
+            candidate = score1;
+            nameRow = nameRowSingle;
+            entering = 1;
+        }
+    } else if (score1 >= score2) {  // ties go to player 1
+        candidate = score1;
+        nameRow = nameRowBattleP1;
+        entering = 1;
+    } else {
+        candidate = score2;
+        nameRow = nameRowBattleP2;
+        entering = 2;
+    }
+    if (entering == 0 || candidate <= game.save.highScore) return;
+
+    // The score is kept before the name is typed, so even a name left at once counts.
+    game.save.highScore = candidate;
+    std::string name;
+    // Keys pressed during the result pause are not typed.
+    p.flushInput();
+    const int bannerP1 = entering == 1 ? BannerHighScore : BannerGameOver;
+    const int bannerP2 = entering == 2 ? BannerHighScore : BannerGameOver;
+    for (;;) {
+        if (const int k = takeNameKey(p); k != 0) applyNameKey(name, k);
+        drawResultScreen(game, bannerP1, bannerP2, name, nameRow);
+        p.presentFrame(-1);
+        // Esc and Enter both accept the name typed so far; the third character ends it at once.
+        if (p.keyHit(vk::Escape) != 0 || p.keyHit(vk::Enter) != 0 || name.size() >= nameLength) {
+            break;
+        }
+    }
+    p.delay(nameShowMs);
+    while (name.size() < nameLength) name += '.';
+    game.save.highScoreName = name;
+    writeSaveData(game);
+}
 
 }  // namespace quindle

@@ -1,10 +1,96 @@
-// Grid drawing (to be filled in).
+// Drawing a player's hold in its oblique view, and the bag in the handler's hands.
 #include "grid/grid_drawing.h"
+
+#include "grid/bag_grid.h"
 
 namespace quindle {
 
-void drawGrid(Game&, int) {}
-void drawHeldBag(Game&, int) {}
-void stepAnimCounter(Game&) {}
+namespace {
+
+// The oblique view: rows run from the handler (row 3, left) to the far end (row 0, right);
+// each column sits further right and lower, each layer higher.
+constexpr int originX = 366;
+constexpr int rowStepX = 70;
+constexpr int columnStepX = 24;
+constexpr int originY = 140;
+constexpr int columnStepY = 24;
+constexpr int layerStepY = 18;
+// Player 2's hold always sits this many two-pixel units below the top layout.
+constexpr int player2Base = 108;
+// The handler stands one row in front of the handler-side row 3.
+constexpr int heldBagRow = 4;
+
+constexpr float shadowOpacity = 0.6f;
+constexpr float flashOpacity = 0.5f;
+constexpr float floorShadowOpacityP1 = 0.9f;
+constexpr float floorShadowOpacityP2 = 0.6f;
+
+// The step of animCounter's nine-step cycle at which each player's held bag blinks.
+constexpr int blinkStepP1 = 0;
+constexpr int blinkStepP2 = 4;
+constexpr int animSteps = 9;
+
+int baseOf(const Game& game, int player) { return player == 1 ? game.layoutShift : player2Base; }
+
+int cellX(int row, int column) { return originX - rowStepX * row + columnStepX * column; }
+
+int cellY(int base, int column, int layer) {
+    return 2 * base + originY + columnStepY * column - layerStepY * layer;
+}
+
+}  // namespace
+
+void drawGrid(Game& game, int player) {
+    Platform& p = game.platform;
+    BagGrid& grid = game.grid(player);
+    const int32_t marker = shadowMarker(player);
+    const int base = baseOf(game, player);
+    for (int n = 1; n <= gridCells; ++n) {
+        const int32_t value = grid[n];
+        p.setBlendMode(BlendMasked);
+        p.setDrawAlpha(1.0f);
+        if (value == marker) {
+            p.setBlendMode(BlendAlpha);
+            p.setDrawAlpha(shadowOpacity);
+        }
+        if (value == FlashCell) {
+            p.setBlendMode(BlendAlpha);
+            p.setDrawAlpha(flashOpacity);
+        }
+        if (value >= 0) {
+            p.drawImage(game.assets.bags, cellX(rowOf(n), columnOf(n)),
+                        cellY(base, columnOf(n), layerOf(n)), value);
+        }
+        // A landing shadow is shown on one drawn frame only.
+        if (value == marker) grid[n] = EmptyCell;
+    }
+    p.setBlendMode(BlendMasked);
+    p.setDrawAlpha(1.0f);
+}
+
+void drawHeldBag(Game& game, int player) {
+    const PlayerState& ps = game.player(player);
+    if (ps.phase != Ready) return;
+    Platform& p = game.platform;
+    const int column = (ps.position - 1) / 5;
+    const int layer = (ps.position - 1) % 5;
+    const int base = baseOf(game, player);
+    const int x = cellX(heldBagRow, column);
+
+    p.setBlendMode(BlendAlpha);
+    p.setDrawAlpha(player == 1 ? floorShadowOpacityP1 : floorShadowOpacityP2);
+    p.drawImage(game.assets.bags, x, cellY(base, column, 0), shadowMarker(player));
+    p.setBlendMode(BlendMasked);
+    p.setDrawAlpha(1.0f);
+
+    const int blinkStep = player == 1 ? blinkStepP1 : blinkStepP2;
+    const int frame = game.animCounter == blinkStep ? BlinkFrame : ps.bagKind;
+    p.drawImage(game.assets.bags, x, cellY(base, column, layer), frame);
+}
+
+void stepAnimCounter(Game& game) {
+    game.animCounter += 1;
+    if (game.animCounter > animSteps - 1) game.animCounter = 0;
+}
 
 }  // namespace quindle
