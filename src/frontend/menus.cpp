@@ -1,8 +1,493 @@
-// Menus (to be filled in).
+// The title screen, main menu, options, records and credits: one loop of 60 Hz frames.
 #include "frontend/menus.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "frontend/text.h"
+#include "shell/round.h"
 
 namespace quindle {
 
-int runMenus(Game&) { return -1; }
+namespace {
+
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 480;
+constexpr int centred = -1;
+constexpr int bright = 255;  // grey of the highlighted row and of plain text
+constexpr int dim = 150;     // grey of the other rows
+
+// Fades: the black overlay lifts in 50 frames, the title picture needs 150 to appear.
+constexpr float overlayStep = 0.02f;
+constexpr float titleStart = -0.5f;
+constexpr float titleStep = 0.01f;
+constexpr int titleX = 38;
+constexpr int titleY = 126;
+
+// The prompt blinks in a cycle of 61 frames; every 20 cycles the last 5 show the high score.
+constexpr int blinkFrameLast = 60;
+constexpr int promptAfterFrame = 20;
+constexpr int blinkCycleLast = 19;
+constexpr int highScoreFromCycle = 15;
+constexpr int titleTextY = 355;
+
+// A held direction repeats on the first frame more than this long after the last one.
+constexpr int64_t directionRepeatMs = 150;
+constexpr float stickThreshold = 0.5f;
+
+constexpr int noticeY = 465;
+// '\xA9' is the copyright sign, which the bitmap font draws with its own picture.
+constexpr const char* noticeLine = "\xA9 VELMARO 2026";
+constexpr const char* webAddress = "WWW.VELMARO.EXAMPLE";
+
+constexpr int keyK = 'K';  // letter and digit keys have their character's virtual-key code
+constexpr int key3 = '3';
+
+enum Direction : int { NoDirection = 0, DirLeft = 1, DirRight = 2, DirUp = 3, DirDown = 4 };
+
+struct Row {
+    const char* text;
+    int y;
+};
+
+constexpr int mainRowCount = 4;
+constexpr std::array<Row, mainRowCount> mainRows{{
+    {"SINGLE PLAYER", 334},
+    {"TWO PLAYER BATTLE", 346},
+    {"OPTIONS", 358},
+    {"BACK", 382},
+}};
+enum MainRow : int { RowSingle = 0, RowBattle = 1, RowOptions = 2, RowMainBack = 3 };
+
+constexpr int optionRowCount = 7;
+enum OptionRow : int {
+    RowMusic = 0,
+    RowBackground = 1,
+    RowPlayerOne = 2,
+    RowPlayerTwo = 3,
+    RowRecords = 4,
+    RowCredits = 5,
+    RowOptionsBack = 6,
+};
+constexpr int optionsX = 239;
+constexpr int optionsFirstY = 310;
+constexpr int optionsRowStep = 12;
+constexpr int optionsBackY = 394;
+constexpr int schemeCount = 4;
+
+// Records screen layout.
+constexpr int recordsTotal = 300;  // the caps of all 26 counters added up
+constexpr int recordsImageX = 190;
+constexpr int recordsImageY = 270;
+constexpr int recordsHintY = 10;
+constexpr int recordsSumY = 440;
+constexpr int winsX = 370;
+constexpr int winsY = 408;
+constexpr int specialsX = 315;
+constexpr int specialsWideX = 311;
+constexpr int specialsY = 416;
+constexpr int twoDigitShift = 4;  // one-digit numbers sit this far right, to look centred
+constexpr std::array<int, 6> kindColumnX{201, 245, 289, 333, 377, 421};
+struct CounterRow {
+    int y;
+    int firstCounter;
+};
+constexpr std::array<CounterRow, 4> counterRows{{
+    {289, StackLinesFirst},
+    {320, LaneLinesFirst},
+    {351, RowLinesFirst},
+    {382, DiagonalLinesFirst},
+}};
+
+std::string schemeLabel(int32_t scheme) {
+    switch (scheme) {
+        case SchemeWasdSpace: return "WASD SPC ";
+        case SchemeCursorCtrl: return "CURS CTRL";
+        case SchemeJoypad1: return "JOYPAD 1";
+        case SchemeJoypad2: return "JOYPAD 2";
+        default: return "";  // a scheme from the save file that no control answers to
+    }
+}
+
+std::string onOff(int32_t option) { return option == 1 ? "ON" : "OFF"; }
+
+class Menus {
+public:
+    explicit Menus(Game& game) : game_(game), p_(game.platform) {}
+
+    int run() {
+        p_.playSound(game_.assets.plane);
+        game_.driftDirection = p_.randomInt(0, 7);
+        lastMoveTime_ = p_.millisecs();
+        p_.flushInput();
+
+        while (!leaving_) frame();
+        closingFade();
+        return result_;
+    }
+
+private:
+    void frame() {
+        overlayOpacity_ -= overlayStep;
+        titleOpacity_ += titleStep;
+        if (titleOpacity_ > 1.0f) titleOpacity_ = 1.0f;
+
+        if (++blinkFrame_ > blinkFrameLast) {
+            blinkFrame_ = 0;
+            ++blinkCycle_;
+        }
+        if (blinkCycle_ > blinkCycleLast || screen_ != TitleScreen) blinkCycle_ = 0;
+
+        stepBackgroundDrift(game_);
+        drawBackdrop();
+        if (screen_ != CreditsScreen) drawNotice();
+
+        readInput();
+        playInputSounds();
+
+        // A change to a later screen is drawn in this same frame, one to an earlier screen
+        // from the next.
+        if (screen_ == TitleScreen) titleScreen();
+        if (screen_ == MainMenu) mainMenu();
+        if (screen_ == OptionsMenu) optionsMenu();
+        if (screen_ == RecordsScreen) recordsScreen();
+        if (screen_ == CreditsScreen) creditsScreen();
+
+        drawOverlay();
+        p_.presentFrame(-1);
+    }
+
+    // --- drawing shared by the screens and the closing fade ---
+
+    void resetDrawingState() {
+        p_.setBlendMode(BlendMasked);
+        p_.setDrawAlpha(1.0f);
+        p_.setDrawColour(bright, bright, bright);
+    }
+
+    void drawBackdrop() {
+        p_.clearScreen();
+        resetDrawingState();
+        if (game_.save.backgroundOn == 1) {
+            p_.tileImage(game_.assets.tilebag, game_.backgroundOffsetX, game_.backgroundOffsetY,
+                         0);
+        }
+        p_.setBlendMode(BlendAlpha);
+        p_.setDrawAlpha(titleOpacity_);
+        p_.drawImage(game_.assets.title, titleX, titleY, 0);
+        p_.setDrawAlpha(1.0f);
+    }
+
+    void drawNotice() {
+        p_.setDrawColour(bright, bright, bright);
+        drawText(game_, noticeLine, centred, noticeY);
+    }
+
+    void drawOverlay() {
+        p_.setBlendMode(BlendAlpha);
+        p_.setDrawAlpha(overlayOpacity_);
+        p_.setDrawColour(0, 0, 0);
+        p_.drawRect(0, 0, screenWidth, screenHeight);
+    }
+
+    void drawRow(const std::string& text, int x, int y, bool highlighted) {
+        const int grey = highlighted ? bright : dim;
+        p_.setDrawColour(grey, grey, grey);
+        drawText(game_, text, x, y);
+        p_.setDrawColour(bright, bright, bright);
+    }
+
+    // The prompt once the title has fully faded in, and the high score in the last cycles.
+    void drawTitleTexts() {
+        if (titleOpacity_ != 1.0f) return;
+        p_.setDrawColour(bright, bright, bright);
+        if (blinkFrame_ > promptAfterFrame && blinkCycle_ < highScoreFromCycle) {
+            drawText(game_, "PRESS SPACE OR FIRE BUTTON", centred, titleTextY);
+        }
+        if (blinkCycle_ >= highScoreFromCycle) {
+            drawText(game_,
+                     "HIGH " + std::to_string(game_.save.highScore) + " " +
+                         game_.save.highScoreName,
+                     centred, titleTextY);
+        }
+    }
+
+    void drawMainRows() {
+        for (int row = 0; row < mainRowCount; ++row) {
+            drawRow(mainRows[row].text, centred, mainRows[row].y, row == menuCursor_);
+        }
+    }
+
+    // --- input ---
+
+    void readInput() {
+        back_ = p_.keyHit(vk::Escape) == 1;
+        select_ = p_.keyHit(vk::Space) == 1 || p_.keyHit(vk::Enter) == 1 ||
+                  p_.keyHit(vk::RightCtrl) == 1 || p_.joyHit(0, 0) == 1 ||
+                  p_.joyHit(0, 1) == 1;
+
+        menuDirection_ = NoDirection;
+        if (p_.millisecs() - lastMoveTime_ <= directionRepeatMs) return;
+        const bool left = p_.keyDown(vk::Left) != 0 || p_.joyAxisX(0) < -stickThreshold ||
+                          p_.joyAxisX(1) < -stickThreshold;
+        const bool right = p_.keyDown(vk::Right) != 0 || p_.joyAxisX(0) > stickThreshold ||
+                           p_.joyAxisX(1) > stickThreshold;
+        const bool up = p_.keyDown(vk::Up) != 0 || p_.joyAxisY(0) < -stickThreshold ||
+                        p_.joyAxisY(1) < -stickThreshold;
+        const bool down = p_.keyDown(vk::Down) != 0 || p_.joyAxisY(0) > stickThreshold ||
+                          p_.joyAxisY(1) > stickThreshold;
+        if (down) {
+            menuDirection_ = DirDown;
+        } else if (up) {
+            menuDirection_ = DirUp;
+        } else if (right) {
+            menuDirection_ = DirRight;
+        } else if (left) {
+            menuDirection_ = DirLeft;
+        }
+    }
+
+    bool vertical() const { return menuDirection_ == DirUp || menuDirection_ == DirDown; }
+
+    // Sounds come before the screen acts, so a press that changes the screen still sounds.
+    void playInputSounds() {
+        if (menuDirection_ != NoDirection) {
+            lastMoveTime_ = p_.millisecs();
+            const bool moves = (screen_ == MainMenu && vertical()) ||
+                               (screen_ == OptionsMenu && (vertical() || menuCursor_ < RowRecords));
+            if (moves) p_.playSound(game_.assets.menu);
+        }
+        if (select_) p_.playSound(game_.assets.forward);
+        if (back_) p_.playSound(game_.assets.back);
+    }
+
+    void spendInput() {
+        select_ = false;
+        back_ = false;
+        menuDirection_ = NoDirection;
+    }
+
+    void moveCursor(int rows) {
+        if (menuDirection_ == DirUp) --menuCursor_;
+        if (menuDirection_ == DirDown) ++menuCursor_;
+        if (menuCursor_ < 0) menuCursor_ = rows - 1;
+        if (menuCursor_ > rows - 1) menuCursor_ = 0;
+    }
+
+    void leave(int result) {
+        result_ = result;
+        leaving_ = true;
+        spendInput();
+    }
+
+    void showTitle() {
+        screen_ = TitleScreen;
+        menuCursor_ = 0;
+        blinkFrame_ = 0;
+        spendInput();
+    }
+
+    // --- the screens ---
+
+    void titleScreen() {
+        drawTitleTexts();
+        if (select_) {
+            screen_ = MainMenu;
+            menuCursor_ = 0;
+            spendInput();
+        }
+        if (back_) leave(-1);
+    }
+
+    void mainMenu() {
+        moveCursor(mainRowCount);
+        drawMainRows();
+        if (select_) {
+            switch (menuCursor_) {
+                case RowSingle:
+                    game_.gameMode = SinglePlayer;
+                    leave(1);
+                    break;
+                case RowBattle:
+                    game_.gameMode = TwoPlayerBattle;
+                    leave(1);
+                    break;
+                case RowOptions:
+                    screen_ = OptionsMenu;
+                    menuCursor_ = RowOptionsBack;
+                    spendInput();
+                    break;
+                default:
+                    showTitle();
+                    break;
+            }
+        }
+        if (back_) showTitle();
+        if (leaving_) return;
+        // Both players on one scheme would fight over the same controls: player two moves.
+        SaveData& s = game_.save;
+        if (s.controlSchemeP1 == s.controlSchemeP2) {
+            s.controlSchemeP2 = s.controlSchemeP1 == SchemeWasdSpace ? SchemeCursorCtrl
+                                                                     : SchemeWasdSpace;
+        }
+    }
+
+    static void stepScheme(int32_t& scheme, int step) {
+        // 64-bit, so a scheme read from the file near the integer limit cannot overflow.
+        int64_t next = static_cast<int64_t>(scheme) + step;
+        if (next < 0) next = schemeCount - 1;
+        if (next > schemeCount - 1) next = 0;
+        scheme = static_cast<int32_t>(next);
+    }
+
+    void changeOption() {
+        const bool left = menuDirection_ == DirLeft;
+        if (!left && menuDirection_ != DirRight && !select_) return;
+        SaveData& s = game_.save;
+        switch (menuCursor_) {
+            case RowMusic: s.musicOn = s.musicOn == 1 ? 0 : 1; break;
+            case RowBackground: s.backgroundOn = s.backgroundOn == 1 ? 0 : 1; break;
+            case RowPlayerOne: stepScheme(s.controlSchemeP1, left ? -1 : 1); break;
+            case RowPlayerTwo: stepScheme(s.controlSchemeP2, left ? -1 : 1); break;
+            default: break;
+        }
+    }
+
+    void optionsMenu() {
+        moveCursor(optionRowCount);
+        changeOption();
+
+        const SaveData& s = game_.save;
+        const std::array<std::string, RowOptionsBack> texts{
+            "MUSIC      " + onOff(s.musicOn),
+            "BACKGROUND " + onOff(s.backgroundOn),
+            "PLAYER ONE " + schemeLabel(s.controlSchemeP1),
+            "PLAYER TWO " + schemeLabel(s.controlSchemeP2),
+            "RECORDS",
+            "CREDITS",
+        };
+        for (int row = 0; row < RowOptionsBack; ++row) {
+            drawRow(texts[row], optionsX, optionsFirstY + optionsRowStep * row,
+                    row == menuCursor_);
+        }
+        drawRow("BACK", centred, optionsBackY, menuCursor_ == RowOptionsBack);
+
+        if (select_) {
+            if (menuCursor_ == RowRecords) {
+                screen_ = RecordsScreen;
+                menuCursor_ = 0;
+                spendInput();
+            } else if (menuCursor_ == RowCredits) {
+                screen_ = CreditsScreen;
+                menuCursor_ = 0;
+                spendInput();
+            } else if (menuCursor_ == RowOptionsBack) {
+                screen_ = MainMenu;
+                menuCursor_ = RowOptions;
+                spendInput();
+            }
+        }
+        if (back_) {
+            screen_ = MainMenu;
+            menuCursor_ = RowOptions;
+        }
+    }
+
+    void recordsScreen() {
+        const RecordCounters& c = game_.save.recordCounters;
+        p_.setDrawColour(bright, bright, bright);
+        // Counters come from the file as found; their sum is taken in 64 bits.
+        int64_t sum = 0;
+        for (const int32_t value : c) sum += value;
+
+        p_.setBlendMode(BlendAlpha);
+        p_.drawImage(game_.assets.records, recordsImageX, recordsImageY, 0);
+        if (sum == recordsTotal) {
+            drawText(game_, "AT CREDITS HOLD K AND PRESS 3", centred, recordsHintY);
+            drawText(game_, "ALL RECORDS REACHED", centred, recordsSumY);
+        } else {
+            drawText(game_, std::to_string(sum / 3) + " PERCENT", centred, recordsSumY);
+        }
+        drawText(game_, "WON " + std::to_string(c[SinglePlayerWins]), winsX, winsY);
+        const int32_t specials = c[SpecialBagsFired];
+        drawText(game_, std::to_string(specials), specials >= 10 ? specialsWideX : specialsX,
+                 specialsY);
+        for (const CounterRow& row : counterRows) {
+            for (size_t kind = 0; kind < kindColumnX.size(); ++kind) {
+                const int32_t value = c[static_cast<size_t>(row.firstCounter) + kind];
+                const int x = kindColumnX[kind] + (value >= 10 ? 0 : twoDigitShift);
+                drawText(game_, std::to_string(value), x, row.y);
+            }
+        }
+
+        if (select_ || back_) {
+            screen_ = OptionsMenu;
+            menuCursor_ = RowRecords;
+        }
+    }
+
+    void creditsScreen() {
+        p_.setDrawColour(bright, bright, bright);
+        drawText(game_, "PROGRAMMING", centred, 290);
+        drawText(game_, "VELMARO GAME TEAM", centred, 302);
+        drawText(game_, "TESTING", centred, 338);
+        drawText(game_, "VELMARO PLAYTESTERS", centred, 350);
+        drawText(game_, "OPEN BETA PLAYERS", centred, 362);
+        drawText(game_, noticeLine, centred, 398);
+        drawText(game_, webAddress, centred, 410);
+
+        // The hidden switch: the 3 key is only asked while K is held.
+        if (p_.keyDown(keyK) != 0 && p_.keyHit(key3) == 1) {
+            p_.playSound(game_.assets.plane);
+            game_.endlessEnergy = game_.endlessEnergy == 0 ? 1 : 0;
+        }
+
+        if (select_ || back_) {
+            screen_ = OptionsMenu;
+            menuCursor_ = RowCredits;
+        }
+    }
+
+    // The chosen screen fades to black; the blink is held where it was.
+    void closingFade() {
+        overlayOpacity_ = 0.0f;
+        do {
+            overlayOpacity_ += overlayStep;
+            stepBackgroundDrift(game_);
+            drawBackdrop();
+            if (screen_ == TitleScreen) drawTitleTexts();
+            if (screen_ == MainMenu) drawMainRows();
+            drawNotice();
+            drawOverlay();
+            p_.presentFrame(-1);
+        } while (overlayOpacity_ < 1.0f);
+
+        resetDrawingState();
+        p_.clearScreen();
+        p_.presentFrame(-1);
+        p_.flushInput();
+    }
+
+    Game& game_;
+    Platform& p_;
+
+    int screen_ = TitleScreen;
+    int menuCursor_ = 0;
+    int menuDirection_ = NoDirection;
+    int64_t lastMoveTime_ = 0;
+    float titleOpacity_ = titleStart;
+    float overlayOpacity_ = 1.0f;
+    int blinkFrame_ = 0;
+    int blinkCycle_ = 0;
+    int result_ = 1;
+    bool leaving_ = false;
+    bool select_ = false;
+    bool back_ = false;
+};
+
+}  // namespace
+
+int runMenus(Game& game) { return Menus(game).run(); }
 
 }  // namespace quindle
