@@ -1,0 +1,213 @@
+// Drawing on an SDL renderer with the game's blend modes, tint, opacity and clip rectangle.
+#include "platform/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quindle {
+
+namespace {
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+uint8_t channel(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
+SDL_Texture* makeTexture(SDL_Renderer* renderer, int w, int h, const uint32_t* argb) {
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, argb, w * 4);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    return t;
+}
+
+}  // namespace
+
+Canvas::Canvas(int width, int height) : width_(width), height_(height) {
+    state_.viewport = {0, 0, width, height};
+    clip_ = {0, 0, width, height};
+}
+
+Canvas::~Canvas() { dropTextures(); }
+
+void Canvas::dropTextures() {
+    for (auto& e : images_) {
+        // Textures die with their renderer; destroy them only while it is alive.
+        if (renderer_) {
+            if (e->texture) SDL_DestroyTexture(e->texture);
+            if (e->maskedTexture) SDL_DestroyTexture(e->maskedTexture);
+        }
+        e->texture = e->maskedTexture = nullptr;
+    }
+}
+
+void Canvas::attach(SDL_Renderer* renderer) {
+    dropTextures();
+    renderer_ = renderer;
+    restoreClip();
+}
+
+void Canvas::detach() {
+    dropTextures();
+    renderer_ = nullptr;
+}
+
+void Canvas::restoreClip() {
+    if (renderer_ && !clipEmpty_) SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+ImageRef Canvas::addPicture(Picture picture) {
+    auto e = std::make_unique<Entry>();
+    e->picture = std::move(picture);
+    images_.push_back(std::move(e));
+    return static_cast<ImageRef>(images_.size());
+}
+
+Canvas::Entry* Canvas::entry(ImageRef image) {
+    if (image < 1 || image > static_cast<ImageRef>(images_.size())) return nullptr;
+    return images_[static_cast<size_t>(image - 1)].get();
+}
+
+const Picture* Canvas::picture(ImageRef image) const {
+    if (image < 1 || image > static_cast<ImageRef>(images_.size())) return nullptr;
+    return &images_[static_cast<size_t>(image - 1)]->picture;
+}
+
+SDL_Texture* Canvas::textureFor(Entry& e) {
+    const Picture& p = e.picture;
+    const bool masked = state_.blend == BlendMasked && p.partialAlpha;
+    SDL_Texture*& slot = masked ? e.maskedTexture : e.texture;
+    if (slot) return slot;
+    if (masked) {
+        // Masked drawing knows only opaque and skipped: any trace of alpha counts as opaque.
+        std::vector<uint32_t> hard(p.argb);
+        for (uint32_t& px : hard) px = (px >> 24) == 0 ? (px & 0xFFFFFFu) : (px | 0xFF000000u);
+        slot = makeTexture(renderer_, p.width, p.height, hard.data());
+    } else {
+        slot = makeTexture(renderer_, p.width, p.height, p.argb.data());
+    }
+    return slot;
+}
+
+void Canvas::setClearColour(int r, int g, int b) {
+    state_.clearR = std::clamp(r, 0, 255);
+    state_.clearG = std::clamp(g, 0, 255);
+    state_.clearB = std::clamp(b, 0, 255);
+}
+
+void Canvas::setDrawColour(int r, int g, int b) {
+    state_.r = std::clamp(r, 0, 255);
+    state_.g = std::clamp(g, 0, 255);
+    state_.b = std::clamp(b, 0, 255);
+}
+
+void Canvas::setDrawAlpha(float opacity) {
+    state_.alpha = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
+}
+
+void Canvas::setBlendMode(int mode) {
+    if (mode >= BlendMasked && mode <= BlendMultiply) state_.blend = mode;
+}
+
+void Canvas::setViewport(int x, int y, int width, int height) {
+    state_.viewport = {x, y, width, height};
+    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(x) + width, width_);
+    const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(y) + height, height_);
+    clipEmpty_ = x1 <= x0 || y1 <= y0;
+    if (clipEmpty_) return;
+    clip_ = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+             static_cast<int>(y1 - y0)};
+    restoreClip();
+}
+
+void Canvas::clear() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, channel(state_.clearR), channel(state_.clearG),
+                           channel(state_.clearB), 255);
+    SDL_RenderClear(renderer_);  // the whole back buffer, whatever the clip rectangle
+}
+
+void Canvas::copyFrame(SDL_Texture* texture, const FrameRect& frame, int x, int y) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    uint8_t alpha = 255;
+    switch (state_.blend) {
+        case BlendSolid: mode = SDL_BLENDMODE_NONE; break;
+        case BlendAlpha: alpha = static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f)); break;
+        case BlendAdditive:
+            mode = SDL_BLENDMODE_ADD;
+            alpha = static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f));
+            break;
+        case BlendMultiply: mode = SDL_BLENDMODE_MOD; break;
+        default: break;  // masked: the texture's alpha is all or nothing
+    }
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureAlphaMod(texture, alpha);
+    SDL_SetTextureColorMod(texture, channel(state_.r), channel(state_.g), channel(state_.b));
+    SDL_Rect src{frame.x, frame.y, frame.width, frame.height};
+    SDL_Rect dst{x, y, frame.width, frame.height};
+    SDL_RenderCopy(renderer_, texture, &src, &dst);
+}
+
+void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
+    Entry* e = entry(image);
+    if (!e || !renderer_ || clipEmpty_ || frame < 0 ||
+        frame >= static_cast<int>(e->picture.frames.size()))
+        return;
+    const FrameRect& f = e->picture.frames[static_cast<size_t>(frame)];
+    // Culled in 64 bits, so SDL only ever sees coordinates near the screen.
+    const int64_t x0 = x, y0 = y, x1 = x0 + f.width, y1 = y0 + f.height;
+    if (x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h)
+        return;
+    if (SDL_Texture* t = textureFor(*e)) copyFrame(t, f, x, y);
+}
+
+void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
+    Entry* e = entry(image);
+    if (!e || !renderer_ || clipEmpty_ || frame < 0 ||
+        frame >= static_cast<int>(e->picture.frames.size()))
+        return;
+    const FrameRect& f = e->picture.frames[static_cast<size_t>(frame)];
+    SDL_Texture* t = textureFor(*e);
+    if (!t) return;
+    // The copy whose top-left corner is on (x, y) fixes the grid; start at the grid line at or
+    // before the clip rectangle's corner.
+    const int64_t startX = x + floorDiv(static_cast<int64_t>(clip_.x) - x, f.width) * f.width;
+    const int64_t startY = y + floorDiv(static_cast<int64_t>(clip_.y) - y, f.height) * f.height;
+    for (int64_t ty = startY; ty < clip_.y + clip_.h; ty += f.height)
+        for (int64_t tx = startX; tx < clip_.x + clip_.w; tx += f.width)
+            copyFrame(t, f, static_cast<int>(tx), static_cast<int>(ty));
+}
+
+void Canvas::drawRect(int x, int y, int width, int height) {
+    if (!renderer_ || clipEmpty_ || width <= 0 || height <= 0) return;
+    const int64_t x0 = std::max<int64_t>(x, clip_.x), y0 = std::max<int64_t>(y, clip_.y);
+    const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(x) + width, clip_.x + clip_.w);
+    const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(y) + height, clip_.y + clip_.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    uint8_t alpha = 255;
+    switch (state_.blend) {
+        case BlendAlpha:
+            mode = SDL_BLENDMODE_BLEND;
+            alpha = static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f));
+            break;
+        case BlendAdditive:
+            mode = SDL_BLENDMODE_ADD;
+            alpha = static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f));
+            break;
+        case BlendMultiply: mode = SDL_BLENDMODE_MOD; break;
+        default: break;  // masked and solid: opaque
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_SetRenderDrawColor(renderer_, channel(state_.r), channel(state_.g), channel(state_.b),
+                           alpha);
+    SDL_Rect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+               static_cast<int>(y1 - y0)};
+    SDL_RenderFillRect(renderer_, &r);
+}
+
+}  // namespace quindle

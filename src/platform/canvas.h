@@ -1,0 +1,79 @@
+// The game's drawing: images, tiling, rectangles and the drawing state (blend mode, opacity,
+// tint, clip rectangle) on an SDL renderer. The headless platform gives it a software renderer
+// on an in-memory picture, the real one its window's renderer; the pixels come out the same.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/picture.h"
+#include "platform/platform.h"
+
+namespace quindle {
+
+struct ClipRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct DrawState {
+    int blend = BlendMasked;
+    float alpha = 1.0f;
+    int r = 255, g = 255, b = 255;
+    int clearR = 0, clearG = 0, clearB = 0;
+    ClipRect viewport;  // as the game gave it
+};
+
+class Canvas {
+public:
+    Canvas(int width, int height);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Draws go to the renderer's current target from now on. Textures made for an earlier
+    // renderer are dropped; pictures stay and are uploaded again when next drawn.
+    void attach(SDL_Renderer* renderer);
+    void detach();
+    // After the renderer's target was switched away and back: sets the clip rectangle again.
+    void restoreClip();
+
+    ImageRef addPicture(Picture picture);
+    const Picture* picture(ImageRef image) const;
+
+    void setClearColour(int r, int g, int b);
+    void setDrawColour(int r, int g, int b);
+    void setDrawAlpha(float opacity);
+    void setBlendMode(int mode);
+    void setViewport(int x, int y, int width, int height);
+    void clear();
+    void drawImage(ImageRef image, int x, int y, int frame);
+    void tileImage(ImageRef image, int x, int y, int frame);
+    void drawRect(int x, int y, int width, int height);
+
+    const DrawState& state() const { return state_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    struct Entry {
+        Picture picture;
+        SDL_Texture* texture = nullptr;        // its own alpha
+        SDL_Texture* maskedTexture = nullptr;  // all-or-nothing alpha, only for partialAlpha
+    };
+    Entry* entry(ImageRef image);
+    SDL_Texture* textureFor(Entry& e);
+    void copyFrame(SDL_Texture* texture, const FrameRect& frame, int x, int y);
+    void dropTextures();
+
+    int width_, height_;
+    SDL_Renderer* renderer_ = nullptr;
+    DrawState state_;
+    SDL_Rect clip_{};  // the viewport within the screen
+    bool clipEmpty_ = false;
+    std::vector<std::unique_ptr<Entry>> images_;
+};
+
+}  // namespace quindle

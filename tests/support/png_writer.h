@@ -1,0 +1,16 @@
+// Writes small PNG files for test fixtures (uncompressed, no library needed), so tests can make
+// exactly the pictures, and the damaged files, they need.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quindle::test {
+
+// Pixels are 0xAARRGGBB, row after row. withAlpha false writes an RGB picture (alpha ignored).
+std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint32_t>& argb,
+                               bool withAlpha);
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace quindle::test
