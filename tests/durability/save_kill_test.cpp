@@ -1,0 +1,86 @@
+// The save file survives a kill at any moment: a child process saves over and over, the test
+// kills it with SIGKILL at a random moment, and the file must hold one whole save or the other.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+#include "platform/headless.h"
+#include "save/save_data.h"
+#include "shell/game.h"
+
+namespace quindle {
+namespace {
+
+std::vector<uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+SaveData saveWithScore(int32_t score, const char* name) {
+    SaveData data;
+    data.highScore = score;
+    data.highScoreName = name;
+    for (int k = 0; k < recordCounterCount; ++k) data.recordCounters[k] = score + k;
+    return data;
+}
+
+TEST(SaveDurability, KilledMidSaveLeavesOldOrNewFile) {
+    HeadlessPlatform platform;  // a temporary working folder of its own
+    const std::string file = platform.workDir() + "/" + saveFileName;
+    const SaveData first = saveWithScore(1234, "OLD");
+    const SaveData second = saveWithScore(98765, "NEW");
+    const std::vector<uint8_t> firstBytes = encodeSaveData(first);
+    const std::vector<uint8_t> secondBytes = encodeSaveData(second);
+
+    std::mt19937 rng(20261218);
+    std::uniform_int_distribution<int> killAfterMicros(0, 3000);
+    constexpr int kills = 300;
+    int sawFirst = 0, sawSecond = 0;
+    for (int attempt = 0; attempt < kills; ++attempt) {
+        {
+            Game game(platform);
+            game.save = first;
+            writeSaveData(game);
+        }
+        ASSERT_EQ(readAll(file), firstBytes);
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The real save path, over and over, alternating the two saves.
+            Game game(platform);
+            for (int i = 0;; ++i) {
+                game.save = (i % 2 == 0) ? second : first;
+                writeSaveData(game);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicros(rng)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const std::vector<uint8_t> now = readAll(file);
+        ASSERT_EQ(now.size(), static_cast<size_t>(saveFileSize)) << "after kill " << attempt;
+        if (now == firstBytes) {
+            ++sawFirst;
+        } else {
+            ASSERT_EQ(now, secondBytes) << "torn save after kill " << attempt;
+            ++sawSecond;
+        }
+    }
+    // Both outcomes must have occurred, or the kills were not landing inside the saving.
+    EXPECT_GT(sawFirst, 0);
+    EXPECT_GT(sawSecond, 0);
+    std::printf("%d kills: %d left the first save, %d the second\n", kills, sawFirst, sawSecond);
+}
+
+}  // namespace
+}  // namespace quindle
