@@ -29,6 +29,7 @@ namespace {
 constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 constexpr int defaultHertz = 60;
+static_assert(HeadlessPlatform::mixRate == mixerRate);
 
 std::string makeTempFolder() {
     std::error_code ec;
@@ -511,6 +512,18 @@ int HeadlessPlatform::activeVoices() const { return impl_->mixer.activeVoices();
 std::vector<int16_t> HeadlessPlatform::soundPcm(SoundRef sound) const {
     if (sound < 1 || sound > static_cast<SoundRef>(impl_->sounds.size())) return {};
     return impl_->sounds[static_cast<size_t>(sound - 1)]->pcm;
+}
+
+SoundRef HeadlessPlatform::addSoundPcm(std::vector<int16_t> stereo, int looping,
+                                       const std::string& name) {
+    if (stereo.size() < 2) return 0;
+    stereo.resize(stereo.size() / 2 * 2);
+    auto sound = std::make_shared<SoundData>();
+    sound->path = name;
+    sound->looping = looping != 0;
+    sound->pcm = std::move(stereo);
+    impl_->sounds.push_back(std::move(sound));
+    return static_cast<SoundRef>(impl_->sounds.size());
 }
 
 std::string HeadlessPlatform::soundPath(SoundRef sound) const {

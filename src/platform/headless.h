@@ -124,6 +124,9 @@ public:
     int activeVoices() const;
     // A loaded sound decoded in full, as the mixer plays it: interleaved stereo at mixRate.
     std::vector<int16_t> soundPcm(SoundRef sound) const;
+    // A sound made from samples (interleaved stereo at mixRate), played like a loaded one; lets
+    // a test hear exactly what it put in. 0 when there are no samples.
+    SoundRef addSoundPcm(std::vector<int16_t> stereo, int looping, const std::string& name = "");
 
     // --- Platform ---
     bool openGraphics(int width, int height, int depth, int hertz) override;

@@ -50,7 +50,9 @@ public:
 
 private:
     static constexpr uint64_t multiplier = 6364136223846793005ULL;
-    static constexpr uint64_t increment = 1442695040888963407ULL;  // stream of the reference code
+    // Stream 54, the one the generator's published demonstration seeds, so its printed output
+    // checks ours.
+    static constexpr uint64_t increment = (54u << 1u) | 1u;
     uint64_t state_ = 0;
 };
 

@@ -78,11 +78,41 @@ std::vector<int16_t> resampleStereo(const std::vector<int16_t>& in, long rate) {
     return out;
 }
 
+// Walks the Ogg pages: a file cut short ends in a partial page, or in a whole page that does
+// not close the stream. libvorbisfile plays such a file up to the cut without complaint.
+const char* pageStructureFault(const std::vector<uint8_t>& bytes) {
+    constexpr size_t headerSize = 27;
+    constexpr uint8_t endOfStream = 4;
+    size_t at = 0;
+    bool ended = false;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < headerSize) return "truncated (a page is cut short)";
+        if (std::memcmp(&bytes[at], "OggS", 4) != 0) return "damaged (not an Ogg page)";
+        const size_t segments = bytes[at + 26];
+        if (bytes.size() - at - headerSize < segments) return "truncated (a page is cut short)";
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += bytes[at + headerSize + i];
+        const size_t pageSize = headerSize + segments + body;
+        if (bytes.size() - at < pageSize) return "truncated (a page is cut short)";
+        ended = (bytes[at + 5] & endOfStream) != 0;
+        at += pageSize;
+    }
+    return ended ? nullptr : "truncated (the stream has no end)";
+}
+
 }  // namespace
 
 std::optional<SoundData> decodeOgg(const std::vector<uint8_t>& bytes, std::string& error) {
     if (bytes.empty()) {
         error = "the file is empty";
+        return std::nullopt;
+    }
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
+        error = "not an Ogg file";
+        return std::nullopt;
+    }
+    if (const char* fault = pageStructureFault(bytes)) {
+        error = fault;
         return std::nullopt;
     }
     MemoryReader reader{&bytes};
