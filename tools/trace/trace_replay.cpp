@@ -1,0 +1,141 @@
+// Replaying a script: setUpRound once after the settings, runRoundTick for each tick and
+// drawPlayScreen for each drawing, with the state, random draws and cues after every step.
+#include "trace_replay.h"
+
+#include <string>
+#include <vector>
+
+#include "frontend/play_screen.h"
+#include "platform/headless.h"
+#include "shell/round.h"
+
+namespace quindle::trace {
+
+namespace {
+
+constexpr int screenWidth = 640, screenHeight = 480, windowed = 0, frameRate = 60;
+constexpr int joyThrowButton = 0;
+
+void writePlayer(std::ostream& out, const PlayerState& ps) {
+    const int32_t fields[] = {ps.phase,  ps.position,      ps.action,     ps.bagKind,
+                              ps.flightCell, ps.clearedCount, ps.level,   ps.score,
+                              ps.energy, ps.planeProgress, ps.energyTick, ps.flashTicks};
+    const char* sep = "";
+    for (int32_t f : fields) {
+        out << sep << f;
+        sep = ",";
+    }
+}
+
+void writeGrid(std::ostream& out, const BagGrid& grid) {
+    for (int cell = 1; cell <= gridCells; ++cell) out << (cell > 1 ? "," : "") << grid[cell];
+}
+
+class Replay {
+public:
+    Replay(const Script& script, std::ostream& out)
+        : platform(options()), game(platform), script_(script), out_(out) {
+        game.cueLog = &cues_;
+    }
+
+    void run() {
+        platform.openGraphics(screenWidth, screenHeight, windowed, frameRate);
+        game.gameMode = script_.mode;
+        game.save.musicOn = 0;
+        game.save.controlSchemeP1 = script_.schemeP1;
+        game.save.controlSchemeP2 = script_.schemeP2;
+        game.save.recordCounters = script_.counters;
+        game.endlessEnergy = script_.endless;
+        game.tickParity = script_.parity;
+        platform.seedRandom(script_.seed);
+        forgetEvents();
+
+        setUpRound(game);
+        record("S");
+
+        int tickNumber = 0;
+        for (const Step& step : script_.steps) {
+            if (step.kind == Step::Draw) {
+                drawPlayScreen(game);
+                record("D");
+            } else {
+                runTick(step.input);
+                record("T " + std::to_string(++tickNumber));
+            }
+        }
+
+        out_ << "E counters=";
+        for (int i = 0; i < recordCounterCount; ++i) {
+            out_ << (i > 0 ? "," : "") << game.save.recordCounters[static_cast<size_t>(i)];
+        }
+        out_ << '\n';
+    }
+
+private:
+    static HeadlessOptions options() {
+        HeadlessOptions o;
+        o.logDraws = false;
+        o.joypads = joypadPorts;
+        return o;
+    }
+
+    void runTick(const TickInput& in) {
+        for (int key : in.held) platform.setKeyHeld(key, true);
+        for (int key : in.presses) platform.addKeyHits(key, 1);
+        for (int port = 0; port < joypadPorts; ++port) {
+            platform.setJoyAxes(port, in.axisX[port], in.axisY[port]);
+            if (in.buttonPresses[port] > 0) platform.addJoyHits(port, joyThrowButton, in.buttonPresses[port]);
+        }
+        runRoundTick(game);
+        // Held keys and axes last for this tick only; presses not asked for stay pending.
+        for (int key : in.held) platform.setKeyHeld(key, false);
+        for (int port = 0; port < joypadPorts; ++port) platform.setJoyAxes(port, 0.0f, 0.0f);
+    }
+
+    void record(const std::string& head) {
+        out_ << head << " out=" << game.roundOutcome << " p1=";
+        writePlayer(out_, game.player(1));
+        out_ << " g1=";
+        writeGrid(out_, game.grid(1));
+        if (game.battle()) {
+            out_ << " p2=";
+            writePlayer(out_, game.player(2));
+            out_ << " g2=";
+            writeGrid(out_, game.grid(2));
+        }
+        out_ << " anim=" << game.animCounter << " r=";
+        const char* sep = "";
+        for (const RandomCall& call : platform.randomLog()) {
+            out_ << sep << call.lo << ':' << call.hi << ':' << call.result;
+            sep = ",";
+        }
+        out_ << " c=";
+        sep = "";
+        for (const CueEvent& cue : cues_) {
+            out_ << sep << cue.player << ':' << cue.cue;
+            sep = ",";
+        }
+        out_ << '\n';
+        forgetEvents();
+    }
+
+    void forgetEvents() {
+        platform.clearLogs();
+        cues_.clear();
+    }
+
+public:
+    HeadlessPlatform platform;
+    Game game;
+
+private:
+    const Script& script_;
+    std::ostream& out_;
+    std::vector<CueEvent> cues_;
+};
+
+}  // namespace
+
+void replay(const Script& script, std::ostream& out) { Replay(script, out).run(); }
+
+}  // namespace quindle::trace

@@ -1,0 +1,14 @@
+// Replaying a script on the headless platform with the round driver's own set-up, tick and
+// drawing, writing one trace record per step.
+#pragma once
+
+#include <ostream>
+
+#include "trace_script.h"
+
+namespace quindle::trace {
+
+// Runs the script and writes the whole trace: S, then T n or D per step, then E.
+void replay(const Script& script, std::ostream& out);
+
+}  // namespace quindle::trace
