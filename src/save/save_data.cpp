@@ -95,8 +95,7 @@ void writeSaveData(Game& game) {
     // the previous save intact instead of a torn or empty one. A save that fails must not
     // disturb the quit or the round: one line on standard error, and the game goes on.
     if (!p.writeFileAtomic(saveFileName, encodeSaveData(game.save))) {
-        std::fprintf(stderr, "Quindle: the save file %s was not written: %s\n", saveFileName,
-                     p.lastError().c_str());
+        std::fprintf(stderr, "Quindle: the save was not written (%s)\n", p.lastError().c_str());
     }
 }
 
