@@ -59,6 +59,12 @@ void Canvas::restoreClip() {
     if (renderer_ && !clipEmpty_) SDL_RenderSetClipRect(renderer_, &clip_);
 }
 
+void Canvas::setSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    setViewport(0, 0, width, height);
+}
+
 ImageRef Canvas::addPicture(Picture picture) {
     auto e = std::make_unique<Entry>();
     e->picture = std::move(picture);

@@ -39,6 +39,8 @@ public:
     void detach();
     // After the renderer's target was switched away and back: sets the clip rectangle again.
     void restoreClip();
+    // A new screen size; the viewport becomes the whole screen.
+    void setSize(int width, int height);
 
     ImageRef addPicture(Picture picture);
     const Picture* picture(ImageRef image) const;

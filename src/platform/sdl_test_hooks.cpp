@@ -1,0 +1,106 @@
+// Synthetic SDL events and virtual joysticks for tests of the real platform.
+#include "platform/sdl_test_hooks.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace quindle::sdltest {
+
+namespace {
+
+constexpr int rawAxes = 2;
+constexpr int rawButtons = 8;
+constexpr int rawHats = 1;
+
+struct VirtualPad {
+    SDL_Joystick* joystick;
+    SDL_JoystickID id;
+};
+std::map<int, VirtualPad>& pads() {
+    static std::map<int, VirtualPad> all;
+    return all;
+}
+int nextPad = 0;
+
+SDL_Joystick* joystickOf(int pad) {
+    auto it = pads().find(pad);
+    return it == pads().end() ? nullptr : it->second.joystick;
+}
+
+}  // namespace
+
+bool pushKey(const std::string& positionName, const std::string& keyName, bool down,
+             bool repeat) {
+    SDL_Scancode scancode = SDL_GetScancodeFromName(positionName.c_str());
+    SDL_Keycode keycode =
+        keyName.size() == 1
+            ? static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(keyName[0])))
+            : SDL_GetKeyFromName(keyName.c_str());
+    if (scancode == SDL_SCANCODE_UNKNOWN || keycode == SDLK_UNKNOWN) return false;
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = keycode;
+    return SDL_PushEvent(&e) == 1;
+}
+
+void pushFocus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+int attachVirtualPad(bool mapped) {
+    int index = mapped ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                                   SDL_CONTROLLER_AXIS_MAX,
+                                                   SDL_CONTROLLER_BUTTON_MAX, 0)
+                       : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, rawAxes,
+                                                   rawButtons, rawHats);
+    if (index < 0) return -1;
+    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    if (!joystick) return -1;
+    int pad = nextPad++;
+    pads()[pad] = VirtualPad{joystick, SDL_JoystickInstanceID(joystick)};
+    return pad;
+}
+
+void setVirtualPadButton(int pad, int button, bool down) {
+    if (SDL_Joystick* j = joystickOf(pad)) SDL_JoystickSetVirtualButton(j, button, down ? 1 : 0);
+}
+
+void setVirtualPadAxis(int pad, int axis, float value) {
+    const float clamped = std::clamp(value, -1.0f, 1.0f);
+    if (SDL_Joystick* j = joystickOf(pad))
+        SDL_JoystickSetVirtualAxis(j, axis, static_cast<Sint16>(clamped * 32767.0f));
+}
+
+void setVirtualPadHat(int pad, int dx, int dy) {
+    Uint8 hat = SDL_HAT_CENTERED;
+    if (dx < 0) hat |= SDL_HAT_LEFT;
+    if (dx > 0) hat |= SDL_HAT_RIGHT;
+    if (dy < 0) hat |= SDL_HAT_UP;
+    if (dy > 0) hat |= SDL_HAT_DOWN;
+    if (SDL_Joystick* j = joystickOf(pad)) SDL_JoystickSetVirtualHat(j, 0, hat);
+}
+
+void detachVirtualPad(int pad) {
+    auto it = pads().find(pad);
+    if (it == pads().end()) return;
+    SDL_JoystickID id = it->second.id;
+    SDL_JoystickClose(it->second.joystick);
+    pads().erase(it);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+            SDL_JoystickDetachVirtual(i);
+            return;
+        }
+    }
+}
+
+}  // namespace quindle::sdltest

@@ -1,0 +1,25 @@
+// Synthetic input for tests of the real platform: key and focus events through SDL's own event
+// queue, and SDL's virtual joysticks. Plain types only, so a test needs no SDL header.
+#pragma once
+
+#include <string>
+
+namespace quindle::sdltest {
+
+// A key event as the keyboard would send it: the key's position by SDL's scancode name ("Q",
+// "Left Shift", "Keypad .") and the character it makes in the user's layout by SDL's key name
+// ("a", ".", "Left"). False when a name is unknown.
+bool pushKey(const std::string& positionName, const std::string& keyName, bool down,
+             bool repeat = false);
+void pushFocus(bool gained);
+
+// A virtual pad: mapped as a game controller (SDL's standard layout: button 0 south, 11..14
+// the d-pad up, down, left, right; axis 0 and 1 the left stick), or a raw joystick with 2 axes,
+// 8 buttons and a hat. Returns a handle, or -1 when SDL cannot make one.
+int attachVirtualPad(bool mapped);
+void setVirtualPadButton(int pad, int button, bool down);
+void setVirtualPadAxis(int pad, int axis, float value);  // -1..1
+void setVirtualPadHat(int pad, int dx, int dy);          // each -1, 0 or 1
+void detachVirtualPad(int pad);
+
+}  // namespace quindle::sdltest
