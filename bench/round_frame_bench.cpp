@@ -1,0 +1,110 @@
+// Composing the heaviest round frame on the software renderer, as a ratio to one full-screen
+// picture copy in the same run (goal: at most 8); the same frame under the closing fade too.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/play_screen.h"
+#include "grid/bag_grid.h"
+#include "shell/round.h"
+#include "shell/startup.h"
+#include "support/harness.h"
+
+namespace quindle {
+namespace {
+
+std::unique_ptr<test::TestGame> makeScene() {
+    HeadlessOptions o = test::TestGame::defaultOptions();
+    o.logDraws = false;
+    auto t = std::make_unique<test::TestGame>(o);
+    t->platform.openGraphics(640, 480, 0, 60);
+    loadAssets(t->game);
+    return t;
+}
+
+// A battle at its busiest: both holds full, both handlers ready with a bag, both planes on
+// the track, both panels full, the background on, the opening fade over.
+void setUpHeaviestBattle(Game& game) {
+    game.gameMode = TwoPlayerBattle;
+    game.save.backgroundOn = 1;
+    setUpRound(game);
+    for (int n = 1; n <= 2; ++n) {
+        for (int c = 1; c <= gridCells; ++c) {
+            game.grid(n)[c] = (rowOf(c) + layerOf(c)) % 2 + 2 * (columnOf(c) % 2);
+        }
+        game.player(n).planeProgress = 150;
+        game.player(n).score = 8888;
+    }
+    game.fadeLevel = 0.0f;
+}
+
+void BM_FullScreenCopy(benchmark::State& state) {
+    auto t = makeScene();
+    for (auto _ : state) t->platform.drawImage(t->game.assets.game, 0, 0, 0);
+}
+BENCHMARK(BM_FullScreenCopy);
+
+void BM_HeaviestRoundFrame(benchmark::State& state) {
+    auto t = makeScene();
+    setUpHeaviestBattle(t->game);
+    for (auto _ : state) drawPlayScreen(t->game);
+}
+BENCHMARK(BM_HeaviestRoundFrame);
+
+// A round that ended on a full hold fades out over that same picture: one more full-screen
+// blend a frame.
+void BM_HeaviestFadingFrame(benchmark::State& state) {
+    auto t = makeScene();
+    setUpHeaviestBattle(t->game);
+    t->game.fadeState = FadeOut;
+    t->game.fadeLevel = 0.5f;
+    for (auto _ : state) drawPlayScreen(t->game);
+}
+BENCHMARK(BM_HeaviestFadingFrame);
+
+void BM_SinglePlayerFrame(benchmark::State& state) {
+    auto t = makeScene();
+    t->game.gameMode = SinglePlayer;
+    setUpRound(t->game);
+    t->game.fadeLevel = 0.0f;
+    for (int c = 1; c <= gridCells / 2; ++c) t->game.grid(1)[c] = c % 6;
+    for (auto _ : state) drawPlayScreen(t->game);
+}
+BENCHMARK(BM_SinglePlayerFrame);
+
+// Keeps each benchmark's time per iteration, so the ratio can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nsPerIteration;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration) nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+}  // namespace quindle
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    quindle::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.nsPerIteration;
+    const auto copy = t.find("BM_FullScreenCopy");
+    if (copy != t.end() && copy->second > 0) {
+        for (const char* name : {"BM_HeaviestRoundFrame", "BM_HeaviestFadingFrame", "BM_SinglePlayerFrame"}) {
+            const auto frame = t.find(name);
+            if (frame == t.end()) continue;
+            std::printf("%s / full-screen copy: %.2f%s\n", name, frame->second / copy->second,
+                        frame->first == "BM_HeaviestRoundFrame" ? " (goal: at most 8)" : "");
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
