@@ -315,10 +315,16 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     int scale = std::max(1, std::min((usable.w - desktopMarginX) / width_,
                                      (usable.h - desktopMarginY) / height_));
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    // Full screen keeps the desktop's own mode; switching modes upsets multi-monitor set-ups.
-    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width_ * scale, height_ * scale, flags);
+    SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                   width_ * scale, height_ * scale};
+    if (fullScreen) {
+        // Full screen keeps the desktop's own mode (switching modes upsets multi-monitor
+        // set-ups). The window is also made the display's size, for X servers without a
+        // window manager to carry out the full-screen request.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_GetDisplayBounds(0, &place);
+    }
+    window_ = SDL_CreateWindow(title_.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!window_) {
         lastError_ = std::string("cannot open the window: ") + SDL_GetError();
         return false;
