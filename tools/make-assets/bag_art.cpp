@@ -1,0 +1,432 @@
+// Bags are solids rendered in the hold's view; each kind has its own colour, shape and
+// pattern, so kinds stay apart in greyscale too.
+#include "bag_art.h"
+
+#include <cmath>
+
+#include "palette.h"
+#include "solid_render.h"
+
+namespace quindle::assets {
+
+namespace {
+
+// The full cell as the hold sees it.
+constexpr double cellU = 66, cellV = 24, cellH = 18;
+
+enum class FaceKind { Top, Front, Left };
+struct FaceCoords {
+    FaceKind kind;
+    double a, b;  // top: (u, v); front: (u, h); left: (v, h)
+};
+
+FaceCoords faceOf(const Hit& hit) {
+    const Vec3 n = hit.normal;
+    if (n.h >= std::abs(n.v) && n.h >= std::abs(n.u)) return {FaceKind::Top, hit.p.u, hit.p.v};
+    if (std::abs(n.v) >= std::abs(n.u)) return {FaceKind::Front, hit.p.u, hit.p.h};
+    return {FaceKind::Left, hit.p.v, hit.p.h};
+}
+
+Rgb shade(const Ramp& ramp, int index) { return ramp[std::clamp(index, 0, 4)]; }
+
+struct BagStyle {
+    Solid solid;
+    Painter paint;
+    const Ramp* outline;  // silhouette edge colour from this ramp's darkest shade
+};
+
+Solid roundedBox(Vec3 lo, Vec3 hi, double radius) {
+    return {[=](Vec3 p) { return boxDistance(p, lo, hi, radius); }, lo, hi};
+}
+
+// Kind 0: a red hard-shell case with ribs running round it and a handle on the front.
+BagStyle redCase() {
+    BagStyle s;
+    s.solid = roundedBox({1, 1, 0.3}, {65, 23, 17.6}, 2.6);
+    s.outline = &pal::red;
+    s.paint = [](const Hit& h) {
+        const FaceCoords f = faceOf(h);
+        int i = shadeIndex(h.light, h.x, h.y);
+        if (f.kind != FaceKind::Left) {
+            const double rib = std::fmod(f.a + 2.0, 10.0);
+            if (f.a > 5 && f.a < 61) {
+                if (rib < 1.2) i -= 1;
+                else if (rib < 2.4) i += 1;
+            }
+        }
+        if (f.kind == FaceKind::Front && f.a > 26 && f.a < 40 && f.b > 8 && f.b < 13.5) {
+            const bool grip = f.b > 11.5 || f.a < 28 || f.a > 38;
+            if (grip) return shade(pal::night, f.b > 12.5 ? 3 : 1);
+        }
+        return shade(pal::red, i);
+    };
+    return s;
+}
+
+// Kind 1: a blue trunk with two leather straps, brass buckles and steel corners.
+BagStyle blueTrunk() {
+    BagStyle s;
+    s.solid = roundedBox({0.6, 0.6, 0.2}, {65.4, 23.4, 17.8}, 1.2);
+    s.outline = &pal::blue;
+    s.paint = [](const Hit& h) {
+        const FaceCoords f = faceOf(h);
+        const int i = shadeIndex(h.light, h.x, h.y);
+        const double u = h.p.u;
+        const bool strap = (u > 13 && u < 19) || (u > 47 && u < 53);
+        if (f.kind != FaceKind::Left && strap) {
+            if (f.kind == FaceKind::Front && f.b > 6 && f.b < 11)
+                return shade(pal::yellow, f.b > 9.5 ? 4 : i + 1);
+            return shade(pal::brown, i + (std::fmod(u, 6.0) < 1 ? -1 : 0));
+        }
+        const int edges = (u < 4.5 || u > 61.5) + (h.p.v < 4.5 || h.p.v > 19.5) +
+                          (h.p.h < 4 || h.p.h > 14);
+        if (edges >= 2) return shade(pal::steel, i + 1);
+        if (f.kind == FaceKind::Front && std::abs(f.b - 12.5) < 0.6) return shade(pal::blue, i - 2);
+        return shade(pal::blue, i);
+    };
+    return s;
+}
+
+// Kind 2: a soft green duffel bag, round in section, with a zip and a pale band.
+BagStyle greenDuffel() {
+    BagStyle s;
+    const Vec3 a{12.5, 12, 8.8}, b{53.5, 12, 8.8};
+    s.solid = {[=](Vec3 p) { return capsuleDistance(p, a, b, 11.4, 8.8); }, {2, 0.4, 0}, {64, 23.6, 17.8}};
+    s.outline = &pal::green;
+    s.paint = [](const Hit& h) {
+        int i = shadeIndex(h.light, h.x, h.y);
+        const double u = h.p.u;
+        if (h.normal.h > 0.55 && std::abs(h.p.v - 11.0) < 1.3 && u > 8 && u < 58)
+            return (static_cast<int>(u) % 2 == 0) ? shade(pal::steel, 3) : shade(pal::night, 1);
+        if (u < 9 || u > 57) i -= 1;  // end caps in a darker cloth
+        if (h.normal.v > 0.35 && std::abs(h.p.h - 8.0) < 2.0 && u > 9 && u < 57)
+            return shade(pal::green, i + 2);
+        return shade(pal::green, i);
+    };
+    return s;
+}
+
+// Kind 3: a yellow crate with a dark frame and a cross brace on each side.
+BagStyle yellowCrate() {
+    BagStyle s;
+    s.solid = roundedBox({0.5, 0.5, 0.0}, {65.5, 23.5, 17.9}, 0.4);
+    s.outline = &pal::brown;
+    s.paint = [](const Hit& h) {
+        const FaceCoords f = faceOf(h);
+        const int i = shadeIndex(h.light, h.x, h.y);
+        double w = 0, hgt = 0;
+        switch (f.kind) {
+            case FaceKind::Top: w = cellU; hgt = cellV; break;
+            case FaceKind::Front: w = cellU; hgt = cellH; break;
+            case FaceKind::Left: w = cellV; hgt = cellH; break;
+        }
+        const double border = 2.6;
+        if (f.a < border || f.a > w - border || f.b < border || f.b > hgt - border)
+            return shade(pal::brown, i);
+        if (f.kind == FaceKind::Top) {
+            if (std::abs(f.b - 12) < 0.7) return shade(pal::yellow, i - 2);
+            return shade(pal::yellow, i);
+        }
+        // Distance to either diagonal of the face, in face units.
+        const double len = std::hypot(w, hgt);
+        const double d1 = std::abs(f.a * hgt - f.b * w) / len;
+        const double d2 = std::abs(f.a * hgt - (hgt - f.b) * w) / len;
+        if (std::min(d1, d2) < 1.5) return shade(pal::brown, i + 1);
+        return shade(pal::yellow, i);
+    };
+    return s;
+}
+
+// Kind 4: a plump violet holdall with white polka dots.
+BagStyle violetDots() {
+    BagStyle s;
+    s.solid = roundedBox({1.5, 1.2, 0.3}, {64.5, 22.8, 17.4}, 5.0);
+    s.outline = &pal::violet;
+    s.paint = [](const Hit& h) {
+        const FaceCoords f = faceOf(h);
+        const int i = shadeIndex(h.light, h.x, h.y);
+        const double spacing = 9.0;
+        const double row = std::floor(f.b / (spacing * 0.6));
+        const double a = f.a + (static_cast<int>(row) % 2 ? spacing / 2 : 0);
+        const double da = std::fmod(a, spacing) - spacing / 2;
+        const double db = std::fmod(f.b, spacing * 0.6) - spacing * 0.3;
+        if (da * da + db * db * 2.0 < 4.6) return shade(pal::violet, 4 - (i < 2));
+        return shade(pal::violet, i);
+    };
+    return s;
+}
+
+// Kind 5: a brown leather case in a two-tone check with a brass clasp.
+BagStyle brownCheck() {
+    BagStyle s;
+    s.solid = roundedBox({1, 1, 0.3}, {65, 23, 17.6}, 2.0);
+    s.outline = &pal::brown;
+    s.paint = [](const Hit& h) {
+        const FaceCoords f = faceOf(h);
+        const int i = shadeIndex(h.light, h.x, h.y);
+        if (f.kind == FaceKind::Front && f.a > 29 && f.a < 37 && f.b > 9 && f.b < 14)
+            return shade(pal::yellow, f.b > 12.5 ? 4 : 2);
+        const int check = (static_cast<int>(std::floor(f.a / 5.5)) +
+                           static_cast<int>(std::floor(f.b / 5.5))) & 1;
+        return shade(pal::brown, i + (check ? 0 : -1) + 1);
+    };
+    return s;
+}
+
+const Ramp pearl{{{120, 118, 160}, {176, 174, 210}, {216, 214, 238}, {240, 240, 250},
+                  {255, 255, 255}}};
+
+bool insideStar(double a, double b, double ca, double cb, double outer, double inner,
+                double squash) {
+    const double x = a - ca, y = (b - cb) / squash;
+    const double r = std::hypot(x, y);
+    if (r > outer) return false;
+    const double pi = 3.14159265358979;
+    double ang = std::atan2(x, -y);
+    if (ang < 0) ang += 2 * pi;
+    const double sector = 2 * pi / 5;
+    const double t = std::fmod(ang, sector) / sector;  // 0..1 across one point
+    const double k = std::abs(t - 0.5) * 2;                // 1 at a point, 0 between
+    const double edge = inner + (outer - inner) * k;
+    return r <= edge;
+}
+
+// Kind 6: the special bag, pearl white with a gold star on each face it shows.
+BagStyle specialBagStyle() {
+    BagStyle s;
+    s.solid = roundedBox({1, 1, 0.3}, {65, 23, 17.7}, 3.0);
+    s.outline = &pal::violet;
+    s.paint = [](const Hit& h) {
+        const FaceCoords f = faceOf(h);
+        const int i = shadeIndex(h.light, h.x, h.y);
+        if (f.kind == FaceKind::Front && insideStar(f.a, f.b, 33, 8.8, 8.6, 3.6, 1.0))
+            return shade(pal::yellow, i + 1);
+        if (f.kind == FaceKind::Top && insideStar(f.a, f.b, 33, 12, 11, 4.6, 0.55))
+            return shade(pal::yellow, i + 1);
+        if (f.kind == FaceKind::Left && insideStar(f.a, f.b, 12, 9, 6, 2.6, 1.0))
+            return shade(pal::yellow, i);
+        // A thin band of colours round the lid.
+        if (f.kind != FaceKind::Top && f.b > 14.5 && f.b < 16.5) {
+            static const Ramp* bands[] = {&pal::red, &pal::orange, &pal::yellow, &pal::green,
+                                          &pal::teal, &pal::blue, &pal::violet};
+            const int k = static_cast<int>(std::floor((h.p.u + h.p.v) / 4.0)) % 7;
+            return shade(*bands[(k + 7) % 7], 3);
+        }
+        return shade(pearl, i + 1);
+    };
+    return s;
+}
+
+BagStyle styleFor(int kind) {
+    switch (kind) {
+        case 0: return redCase();
+        case 1: return blueTrunk();
+        case 2: return greenDuffel();
+        case 3: return yellowCrate();
+        case 4: return violetDots();
+        case 5: return brownCheck();
+        default: return specialBagStyle();
+    }
+}
+
+// Edge pixels of the silhouette get the outline colour, so bags stand apart when stacked.
+void outlineInside(Canvas& c, Rgb colour) {
+    Canvas copy = c;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (copy.opaque(x, y) && (!copy.opaque(x - 1, y) || !copy.opaque(x + 1, y) ||
+                                      !copy.opaque(x, y - 1) || !copy.opaque(x, y + 1)))
+                c.set(x, y, colour);
+}
+
+void sparkle(Canvas& c, int x, int y, int arm, Rgb core, Rgb ray) {
+    for (int k = 1; k <= arm; ++k) {
+        const Rgb col = k == arm ? ray : core;
+        c.set(x + k, y, col);
+        c.set(x - k, y, col);
+        c.set(x, y + k, col);
+        c.set(x, y - k, col);
+    }
+    c.set(x, y, pal::white);
+}
+
+Canvas renderBag(int kind, double scale, bool withOutline) {
+    const int w = static_cast<int>(std::ceil(bagCellWidth * scale));
+    const int h = static_cast<int>(std::ceil(bagCellHeight * scale));
+    Canvas c(w, h);
+    BagStyle style = styleFor(kind);
+    Projection view;
+    view.scale = scale;
+    view.y0 = cellH * scale;
+    renderSolid(c, view, style.solid, style.paint);
+    if (withOutline) outlineInside(c, (*style.outline)[0]);
+    return c;
+}
+
+// The whole cell box, faces in three flat colours (blink and flash frames).
+Canvas flatBox(Rgb top, Rgb front, Rgb left, Rgb edge) {
+    Canvas c(bagCellWidth, bagCellHeight);
+    c.fillPolygon({{0, 0}, {66, 0}, {90, 24}, {24, 24}}, top);
+    c.fillPolygon({{24, 24}, {90, 24}, {90, 42}, {24, 42}}, front);
+    c.fillPolygon({{0, 0}, {24, 24}, {24, 42}, {0, 18}}, left);
+    outlineInside(c, edge);
+    return c;
+}
+
+// The floor print of a cell in a player's colour: where a bag will land, or where the held
+// bag would fall.
+Canvas shadowFrame(int player) {
+    const Ramp& r = playerRamp(player);
+    Canvas c(bagCellWidth, bagCellHeight);
+    c.forPolygon({{1, 19}, {65, 19}, {88, 42}, {24, 42}}, [&](int x, int y) {
+        c.set(x, y, ((x + y) & 1) ? r[0] : mix(r[0], r[1], 0.5));
+    });
+    Canvas rim(bagCellWidth, bagCellHeight);
+    rim.forPolygon({{1, 19}, {65, 19}, {88, 42}, {24, 42}}, [&](int x, int y) { rim.set(x, y, r[3]); });
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (rim.opaque(x, y) && (!rim.opaque(x - 1, y) || !rim.opaque(x + 1, y) ||
+                                     !rim.opaque(x, y - 1) || !rim.opaque(x, y + 1)))
+                c.set(x, y, r[3]);
+    return c;
+}
+
+}  // namespace
+
+Canvas drawBagIcon(int kind, double scale) { return renderBag(kind, scale, true); }
+
+Canvas drawBagFrame(int frame) {
+    if (frame >= 0 && frame <= 5) return renderBag(frame, 1.0, true);
+    if (frame == specialBag) {
+        Canvas c = renderBag(specialBag, 1.0, true);
+        sparkle(c, 80, 6, 3, pal::yellow[4], pal::yellow[2]);
+        sparkle(c, 6, 32, 2, pal::yellow[4], pal::yellow[2]);
+        return c;
+    }
+    if (frame == blinkFrame) return flatBox(pal::white, pal::steel[4], pal::steel[3], pal::steel[1]);
+    if (frame == flashFrame) return flatBox(pal::paper, pal::yellow[4], pal::yellow[3], pal::white);
+    if (frame == shadowFrameP2) return shadowFrame(2);
+    if (frame == shadowFrameP1) return shadowFrame(1);
+    // Frame 9 is never shown in play: a plain grey box.
+    return flatBox(pal::steel[3], pal::steel[2], pal::steel[1], pal::steel[0]);
+}
+
+Canvas drawBags() {
+    Canvas strip(bagCellWidth * bagFrameCount, bagCellHeight);
+    for (int f = 0; f < bagFrameCount; ++f) strip.blit(drawBagFrame(f), f * bagCellWidth, 0);
+    return strip;
+}
+
+Canvas drawWeights() {
+    // Seven bars rising like a meter; the held kind k lights bars 0..k, so heavier kinds
+    // light more and taller bars, from green through yellow to red, the special bag all of
+    // them and in its own colours.
+    static const Ramp* barRamps[7] = {&pal::green, &pal::green, &pal::yellow, &pal::yellow,
+                                      &pal::orange, &pal::red, &pal::red};
+    Canvas strip(84 * 7, 12);
+    for (int kind = 0; kind < 7; ++kind) {
+        Canvas icon(84, 12);
+        for (int bar = 0; bar < 7; ++bar) {
+            const int x = 2 + bar * 12, w = 10;
+            const int h = 4 + bar + (bar + 1) / 2;  // 4 .. 11 pixels
+            const int y = 12 - h;
+            const bool lit = bar <= kind;
+            const Ramp& r = kind == specialBag ? (bar % 2 ? pal::violet : pal::teal) : *barRamps[bar];
+            for (int j = 0; j < h; ++j) {
+                for (int i = 0; i < w; ++i) {
+                    const bool edge = i == 0 || j == 0 || i == w - 1 || j == h - 1;
+                    Rgb col;
+                    if (lit) col = edge ? r[0] : (j == 1 ? r[4] : (i < 3 ? r[3] : r[2]));
+                    else col = edge ? pal::night[3] : pal::night[1];
+                    icon.set(x + i, y + j, col);
+                }
+            }
+        }
+        strip.blit(icon, kind * 84, 0);
+    }
+    return strip;
+}
+
+namespace {
+
+// A small picture of a line type: a 4 x 4 floor in the hold's view with the cells of one line
+// lit, or for a stack line five blocks standing on one cell.
+Canvas lineTypeIcon(int type) {
+    constexpr int cw = 6, skew = 3, dh = 3;
+    Canvas c(40, 22);
+    auto cellCorners = [&](int row, int column) {
+        // Rows run right to left, columns down-right, as in the hold.
+        const double x = 3 + (3 - row) * cw + column * skew, y = 8 + column * dh;
+        return std::vector<Point>{{x, y}, {x + cw - 1, y}, {x + cw - 1 + skew, y + dh},
+                                  {x + skew, y + dh}};
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            bool lit = false;
+            if (type == 1) lit = column == 1;                      // lane: one column, all rows
+            if (type == 2) lit = row == 2;                         // row: one row, all columns
+            if (type == 3) lit = row == column;                    // diagonal
+            const Rgb col = lit ? pal::yellow[3] : pal::night[3];
+            c.fillPolygon(cellCorners(row, column), col);
+        }
+    if (type == 0) {
+        const std::vector<Point> base = cellCorners(1, 1);
+        for (int z = 0; z < 5; ++z) {
+            const double x = base[0].x, y = base[0].y - 3 * z - 1;
+            c.fillRect(static_cast<int>(x), static_cast<int>(y), cw + skew - 1, 3, pal::yellow[2]);
+            c.hLine(static_cast<int>(x), static_cast<int>(x) + cw + skew - 2, static_cast<int>(y),
+                    pal::yellow[4]);
+        }
+    }
+    c.outline(pal::ink, false);
+    return c;
+}
+
+void drawTrophy(Canvas& c, int x, int y) {
+    c.fillRect(x + 2, y, 11, 6, pal::yellow[2]);
+    c.fillRect(x + 4, y + 6, 7, 2, pal::yellow[2]);
+    c.fillRect(x + 6, y + 8, 3, 3, pal::yellow[1]);
+    c.fillRect(x + 3, y + 11, 9, 3, pal::yellow[2]);
+    c.vLine(x + 3, y + 1, y + 5, pal::yellow[4]);
+    c.set(x, y + 1, pal::yellow[2]);
+    c.set(x, y + 2, pal::yellow[2]);
+    c.set(x + 1, y + 3, pal::yellow[2]);
+    c.set(x + 14, y + 1, pal::yellow[2]);
+    c.set(x + 14, y + 2, pal::yellow[2]);
+    c.set(x + 13, y + 3, pal::yellow[2]);
+}
+
+}  // namespace
+
+Canvas drawRecords() {
+    // Drawn at (190, 270). Counters are printed by the game at x 201 + 44 k and y 289, 320, 351,
+    // 382; the special-bag count at (315, 416) and the wins at (370, 408).
+    constexpr int ox = 190, oy = 270;
+    Canvas c(292, 162);
+    const int rowY[4] = {289, 320, 351, 382};
+    for (int r = 0; r < 4; ++r) {
+        const int y = rowY[r] - oy - 5;
+        for (int j = 0; j < 20; ++j) {
+            const Rgb col = j == 0 ? pal::night[3] : j == 19 ? pal::ink : (j < 10 ? pal::night[2] : pal::night[1]);
+            c.hLine(1, 290, y + j, col);
+        }
+        c.vLine(0, y + 1, y + 18, pal::night[3]);
+        c.vLine(291, y + 1, y + 18, pal::ink);
+        for (int k = 0; k < 6; ++k) {
+            const int x = 201 + 44 * k - ox;
+            c.fillRect(x - 2, y + 3, 20, 14, pal::night[0]);  // a dark well behind each number
+        }
+        const Canvas icon = lineTypeIcon(r == 0 ? 0 : r == 1 ? 1 : r == 2 ? 2 : 3);
+        c.blit(icon, 252, y - 1);
+    }
+    for (int k = 0; k < 6; ++k) {
+        const Canvas bag = drawBagIcon(k, 0.34);
+        c.blit(bag, 201 + 44 * k - ox + 8 - bag.width() / 2, 0);
+    }
+    const Canvas special = drawBagIcon(specialBag, 0.34);
+    c.blit(special, 315 - ox - special.width() - 6, 416 - oy - 4);
+    drawTrophy(c, 370 - ox - 20, 408 - oy - 2);
+    return c;
+}
+
+}  // namespace quindle::assets
