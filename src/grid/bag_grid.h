@@ -10,7 +10,7 @@ enum CellValue : int32_t {
     ShadowMarkerP1 = 11,
 };
 constexpr int rows = 4, columns = 4, layers = 5;
-constexpr int rowCells = 20;   // cells of one row; also the step between rows of a lane
+constexpr int rowCells = 20;  // cells of one row; also the step between rows of a lane
 constexpr int stackCount = rows * columns;
 constexpr int laneCount = columns * layers;
 
@@ -24,7 +24,9 @@ constexpr int32_t shadowMarker(int player) { return player == 1 ? ShadowMarkerP1
 // A landing shadow is only a picture: it never counts as a bag. Flight, settling, gap closing,
 // the match check, the throw and the round's end checks all see it as an empty cell, and a bag
 // that moves into its cell replaces it; the next drawing of the hold clears whatever is left.
-constexpr bool isShadow(int32_t value) { return value == ShadowMarkerP1 || value == ShadowMarkerP2; }
+constexpr bool isShadow(int32_t value) {
+    return value == ShadowMarkerP1 || value == ShadowMarkerP2;
+}
 constexpr bool isOccupied(int32_t value) { return value >= 0 && !isShadow(value); }
 // Number of occupied cells (shadows not counted).
 int occupiedCells(const BagGrid& grid);

@@ -14,12 +14,12 @@ namespace quindle {
 namespace {
 
 constexpr int32_t keepCell = 0, clearCell = -1;
-constexpr int ordinaryKinds = 6;         // kinds 0..5 form lines
-constexpr int specialPenalty = 4;        // a special bag found costs what its removal earns
+constexpr int ordinaryKinds = 6;   // kinds 0..5 form lines
+constexpr int specialPenalty = 4;  // a special bag found costs what its removal earns
 constexpr int cellScore = 4;
-constexpr int planeStep = 3;             // battle: the plane moves 3 per removed cell
+constexpr int planeStep = 3;  // battle: the plane moves 3 per removed cell
 constexpr int cellsPerLevel = 50;
-constexpr int flashTickCount = 6;        // the flash lasts six ticks, the combo on the first
+constexpr int flashTickCount = 6;  // the flash lasts six ticks, the combo on the first
 constexpr int frontRowsLast = 60;
 
 struct Line {
@@ -37,8 +37,12 @@ constexpr std::array<Line, lineCount> makeLines() {
         lines[i++] = {StackLinesFirst, 5, {5 * s + 1, 5 * s + 2, 5 * s + 3, 5 * s + 4, 5 * s + 5}};
     }
     for (int z = 0; z < layers; ++z) {
-        lines[i++] = {DiagonalLinesFirst, 4, {cellOf(0, 0, z), cellOf(1, 1, z), cellOf(2, 2, z), cellOf(3, 3, z), 0}};
-        lines[i++] = {DiagonalLinesFirst, 4, {cellOf(0, 3, z), cellOf(1, 2, z), cellOf(2, 1, z), cellOf(3, 0, z), 0}};
+        lines[i++] = {DiagonalLinesFirst,
+                      4,
+                      {cellOf(0, 0, z), cellOf(1, 1, z), cellOf(2, 2, z), cellOf(3, 3, z), 0}};
+        lines[i++] = {DiagonalLinesFirst,
+                      4,
+                      {cellOf(0, 3, z), cellOf(1, 2, z), cellOf(2, 1, z), cellOf(3, 0, z), 0}};
     }
     for (int p = 1; p <= laneCount; ++p) {
         lines[i++] = {LaneLinesFirst, 4, {p, p + 20, p + 40, p + 60, 0}};

@@ -9,10 +9,14 @@ constexpr float panLeft = -1.0f, panRight = 1.0f;
 
 SoundRef cueSound(const AssetCatalogue& a, int cue) {
     switch (cue) {
-        case CueCombo: return a.combo;
-        case CueLand: return a.land;
-        case CueThrow: return a.throwSound;
-        default: return 0;
+        case CueCombo:
+            return a.combo;
+        case CueLand:
+            return a.land;
+        case CueThrow:
+            return a.throwSound;
+        default:
+            return 0;
     }
 }
 

@@ -8,12 +8,12 @@ namespace quindle {
 
 namespace {
 
-constexpr int firstColumnLast = 5;    // positions 1..5 are column 0
-constexpr int lastColumnFirst = 16;   // positions 16..20 are column 3
-constexpr int columnStep = 5;         // one column along the aim is five positions
-constexpr int tiredEnergy = 2;        // below this the handler throws by itself
-constexpr int entryOffset = 60;       // entry cell of lane p is p + 60 (row 3)
-constexpr int launchOffset = 80;      // a thrown bag starts one row beyond the hold
+constexpr int firstColumnLast = 5;   // positions 1..5 are column 0
+constexpr int lastColumnFirst = 16;  // positions 16..20 are column 3
+constexpr int columnStep = 5;        // one column along the aim is five positions
+constexpr int tiredEnergy = 2;       // below this the handler throws by itself
+constexpr int entryOffset = 60;      // entry cell of lane p is p + 60 (row 3)
+constexpr int launchOffset = 80;     // a thrown bag starts one row beyond the hold
 
 bool movesLeft(int32_t a) { return a == Left || a == UpLeft || a == DownLeft; }
 bool movesRight(int32_t a) { return a == Right || a == UpRight || a == DownRight; }

@@ -1,8 +1,9 @@
 // A thrown bag's flight, its landing shadow, and shadows that are never bags.
+#include "grid/flight.h"
+
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "grid/flight.h"
 #include "grid/grid_drawing.h"
 #include "player/energy.h"
 #include "player/handler.h"
@@ -96,9 +97,9 @@ TEST(Flight, StopsBeforeTheFirstOccupiedCell) {
 TEST(Flight, LandingShadowMarksWhereTheBagWillRest) {
     struct ShadowCase {
         const char* name;
-        int position;                        // column 1 throughout
+        int position;                    // column 1 throughout
         std::vector<int32_t> row0Stack;  // the far stack of the lane
-        int shadowLayerRow0;                 // -1: no shadow placed in row 0
+        int shadowLayerRow0;             // -1: no shadow placed in row 0
     };
     const ShadowCase cases[] = {
         {"layer 3 over an empty hold", 9, {}, 0},
@@ -182,10 +183,10 @@ TEST(Flight, ShadowsLeftByBusyTicksNeverActAsBags) {
 
 TEST(Flight, SpecialBagFallsThroughAShadowOntoTheBagBelow) {
     Core c;
-    c.stack(0, 2, {4});       // a kind-4 bag on the floor of the far stack
-    c.stack(1, 2, {4, 4});    // more of them elsewhere
+    c.stack(0, 2, {4});                          // a kind-4 bag on the floor of the far stack
+    c.stack(1, 2, {4, 4});                       // more of them elsewhere
     c.grid()[cellOf(0, 2, 1)] = ShadowMarkerP1;  // a shadow still lying on it
-    c.ps().position = 15;     // column 2, layer 4
+    c.ps().position = 15;                        // column 2, layer 4
     c.ps().bagKind = SpecialBag;
     c.ps().phase = InFlight;
     c.ps().flightCell = 95;

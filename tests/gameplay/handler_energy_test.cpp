@@ -16,11 +16,11 @@ TEST(Handler, MovesStopAtTheEdgesAndDiagonalsMoveAcrossFirst) {
         int32_t from, action, to;
     };
     constexpr MoveCase cases[] = {
-        {16, Left, 11},     {11, Left, 6},     {6, Left, 1},       {1, Left, 1},
-        {16, Right, 16},    {1, Right, 6},     {5, Up, 5},         {4, Up, 5},
-        {6, Down, 6},       {7, Down, 6},      {3, UpLeft, 4},     {20, DownRight, 19},
-        {8, UpRight, 14},   {13, DownLeft, 7}, {5, UpLeft, 5},     {16, DownRight, 16},
-        {10, UpRight, 15},  {16, UpLeft, 12},  {1, DownLeft, 1},   {12, None, 12},
+        {16, Left, 11},    {11, Left, 6},     {6, Left, 1},     {1, Left, 1},
+        {16, Right, 16},   {1, Right, 6},     {5, Up, 5},       {4, Up, 5},
+        {6, Down, 6},      {7, Down, 6},      {3, UpLeft, 4},   {20, DownRight, 19},
+        {8, UpRight, 14},  {13, DownLeft, 7}, {5, UpLeft, 5},   {16, DownRight, 16},
+        {10, UpRight, 15}, {16, UpLeft, 12},  {1, DownLeft, 1}, {12, None, 12},
     };
     Core c;
     for (const MoveCase& mc : cases) {
@@ -176,7 +176,7 @@ TEST(BagSupply, KindRangeFollowsTheLevel) {
     struct LevelCase {
         int32_t level, top;
     };
-    constexpr LevelCase cases[] = {{-3, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 3},
+    constexpr LevelCase cases[] = {{-3, 1}, {0, 1}, {1, 1},  {2, 2}, {3, 3},
                                    {4, 4},  {5, 5}, {19, 5}, {99, 5}};
     Core c(TwoPlayerBattle);  // where no level forces the special bag
     c.platform.seedRandom(2024);

@@ -20,14 +20,14 @@ constexpr HeldCase heldCases[] = {
     {false, false, false, false, false, None},
     {true, false, false, false, false, Left},
     {false, false, false, true, false, Down},
-    {true, true, false, false, false, Right},      // right beats left
+    {true, true, false, false, false, Right},  // right beats left
     {true, true, true, false, false, UpRight},
-    {false, false, true, true, false, Down},       // down beats up
+    {false, false, true, true, false, Down},  // down beats up
     {true, false, true, false, false, UpLeft},
     {true, false, false, true, false, DownLeft},
     {false, true, false, true, false, DownRight},
     {true, true, true, true, false, DownRight},
-    {true, false, false, false, true, Throw},      // the direction is lost for this tick
+    {true, false, false, false, true, Throw},  // the direction is lost for this tick
     {true, true, true, true, true, Throw},
 };
 
@@ -66,9 +66,9 @@ TEST(PlayerInput, JoypadAxesAreStrictAndPortsAreSeparate) {
         int32_t expected;
     };
     constexpr AxisCase cases[] = {
-        {0.0f, 0.0f, None},     {-0.5f, 0.0f, None},   {0.5f, 0.5f, None},
-        {0.0f, -0.5f, None},    {-0.51f, 0.0f, Left},  {1.0f, 0.0f, Right},
-        {0.0f, -1.0f, Up},      {0.0f, 0.6f, Down},    {-0.51f, -0.51f, UpLeft},
+        {0.0f, 0.0f, None},     {-0.5f, 0.0f, None},     {0.5f, 0.5f, None},
+        {0.0f, -0.5f, None},    {-0.51f, 0.0f, Left},    {1.0f, 0.0f, Right},
+        {0.0f, -1.0f, Up},      {0.0f, 0.6f, Down},      {-0.51f, -0.51f, UpLeft},
         {0.9f, -0.9f, UpRight}, {-1.0f, 1.0f, DownLeft}, {0.7f, 0.7f, DownRight},
     };
     for (int port = 0; port < 2; ++port) {
@@ -78,8 +78,8 @@ TEST(PlayerInput, JoypadAxesAreStrictAndPortsAreSeparate) {
             c.platform.setJoyAxes(port, ac.x, ac.y);
             c.platform.setJoyAxes(other, 1.0f, 1.0f);  // the other pad is never read
             readPlayerInput(c.game, 1);
-            EXPECT_EQ(c.ps().action, ac.expected) << "port " << port << " axes " << ac.x << ","
-                                                  << ac.y;
+            EXPECT_EQ(c.ps().action, ac.expected)
+                << "port " << port << " axes " << ac.x << "," << ac.y;
         }
         c.platform.setJoyAxes(port, -1.0f, 0.0f);
         c.platform.addJoyHits(other, 0, 1);

@@ -39,7 +39,10 @@ TEST(MatchCheck, FindsEachLineTypeAndCountsIt) {
     const LineCase cases[] = {
         {"stack at row 0, column 3", {16, 17, 18, 19, 20}, 2, StackLinesFirst + 2},
         {"stack at row 3, column 0", {61, 62, 63, 64, 65}, 0, StackLinesFirst + 0},
-        {"diagonal on layer 2 from column 3", {cellOf(0, 3, 2), cellOf(1, 2, 2), cellOf(2, 1, 2), cellOf(3, 0, 2)}, 5, DiagonalLinesFirst + 5},
+        {"diagonal on layer 2 from column 3",
+         {cellOf(0, 3, 2), cellOf(1, 2, 2), cellOf(2, 1, 2), cellOf(3, 0, 2)},
+         5,
+         DiagonalLinesFirst + 5},
         {"diagonal on the floor from column 0", {1, 26, 51, 76}, 0, DiagonalLinesFirst + 0},
         {"lane 8", {8, 28, 48, 68}, 1, LaneLinesFirst + 1},
         {"row 2 on layer 4", {45, 50, 55, 60}, 3, RowLinesFirst + 3},
@@ -164,8 +167,9 @@ TEST(MatchCheck, RecordCountersStayAtTheirCapsWithoutOverflow) {
         int32_t loaded, afterLine, afterSpecial;
     };
     constexpr CapCase cases[] = {
-        {0, 1, 1},       {9, 10, 10},     {10, 10, 11},  {49, 10, 50},   {50, 10, 50},
-        {1000, 10, 50},  {top, 10, 50},   {-5, -4, -4},  {bottom, bottom + 1, bottom + 1},
+        {0, 1, 1},     {9, 10, 10},  {10, 10, 11},
+        {49, 10, 50},  {50, 10, 50}, {1000, 10, 50},
+        {top, 10, 50}, {-5, -4, -4}, {bottom, bottom + 1, bottom + 1},
     };
     for (const CapCase& cc : cases) {
         SCOPED_TRACE(cc.loaded);

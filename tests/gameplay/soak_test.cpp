@@ -39,15 +39,21 @@ std::string violation(Game& game, int player, const PlayerState& was, const BagG
     if (!isTurnPhase(ps.phase)) why += std::string("phase ") + n(ps.phase) + "; ";
     for (int cell = 1; cell <= gridCells; ++cell) {
         const int32_t v = g[cell];
-        const bool allowed = v == EmptyCell || (v >= 0 && v <= SpecialBag) ||
-                             (v == FlashCell && (ps.phase == MatchFlash || ps.phase == ClearMatches)) ||
-                             v == shadowMarker(player);
-        if (!allowed) why += std::string("cell ") + n(cell) + " holds " + n(v) + " in phase " + n(ps.phase) + "; ";
+        const bool allowed =
+            v == EmptyCell || (v >= 0 && v <= SpecialBag) ||
+            (v == FlashCell && (ps.phase == MatchFlash || ps.phase == ClearMatches)) ||
+            v == shadowMarker(player);
+        if (!allowed)
+            why += std::string("cell ") + n(cell) + " holds " + n(v) + " in phase " + n(ps.phase) +
+                   "; ";
     }
-    if (ps.position < 1 || ps.position > laneCount) why += std::string("position ") + n(ps.position) + "; ";
+    if (ps.position < 1 || ps.position > laneCount)
+        why += std::string("position ") + n(ps.position) + "; ";
     if (was.phase != Ready && ps.position != was.position) why += "handler moved mid-turn; ";
-    if (ps.energyTick < 0 || ps.energyTick > 6) why += std::string("energyTick ") + n(ps.energyTick) + "; ";
-    if (ps.clearedCount < 0 || ps.clearedCount >= 50) why += std::string("clearedCount ") + n(ps.clearedCount) + "; ";
+    if (ps.energyTick < 0 || ps.energyTick > 6)
+        why += std::string("energyTick ") + n(ps.energyTick) + "; ";
+    if (ps.clearedCount < 0 || ps.clearedCount >= 50)
+        why += std::string("clearedCount ") + n(ps.clearedCount) + "; ";
     if (ps.flashTicks < 0 || ps.flashTicks > 5 || (ps.phase != MatchFlash && ps.flashTicks != 0)) {
         why += std::string("flashTicks ") + n(ps.flashTicks) + " in phase " + n(ps.phase) + "; ";
     }
@@ -55,7 +61,8 @@ std::string violation(Game& game, int player, const PlayerState& was, const BagG
     const BagGrid before = bagsOnly(gridWas), after = bagsOnly(g);
     if (ps.phase == InFlight) {
         const int fc = ps.flightCell;
-        if (fc < 1 || fc > gridCells || (fc - 1) % rowCells != ps.position - 1 || g[fc] != ps.bagKind) {
+        if (fc < 1 || fc > gridCells || (fc - 1) % rowCells != ps.position - 1 ||
+            g[fc] != ps.bagKind) {
             why += std::string("flight at ") + n(fc) + " off lane " + n(ps.position) + "; ";
         }
     }
@@ -65,19 +72,22 @@ std::string violation(Game& game, int player, const PlayerState& was, const BagG
         const int laneColumn = (ps.position - 1) / layers;
         for (int cell = 1; cell <= gridCells; ++cell) {
             if (before[cell] != after[cell] && columnOf(cell) != laneColumn) {
-                why += std::string("flight touched cell ") + n(cell) + " outside lane " + n(ps.position) + "; ";
+                why += std::string("flight touched cell ") + n(cell) + " outside lane " +
+                       n(ps.position) + "; ";
             }
         }
     }
     if (was.phase == MatchFlash) {
         for (int cell = 1; cell <= gridCells; ++cell) {
-            if (mask[cell] == 0 && before[cell] != after[cell]) why += std::string("flash touched ") + n(cell) + "; ";
+            if (mask[cell] == 0 && before[cell] != after[cell])
+                why += std::string("flash touched ") + n(cell) + "; ";
         }
     }
     if (ps.phase == Ready && was.phase != Ready) {
         // A finished turn leaves every bag resting, no gap to close and no special bag.
         for (int cell = 1; cell <= gridCells; ++cell) {
-            if (after[cell] == SpecialBag) why += std::string("special bag survived at ") + n(cell) + "; ";
+            if (after[cell] == SpecialBag)
+                why += std::string("special bag survived at ") + n(cell) + "; ";
             if (layerOf(cell) > 0 && isOccupied(after[cell]) && !isOccupied(after[cell - 1])) {
                 why += std::string("bag hovering at ") + n(cell) + "; ";
             }
@@ -116,7 +126,8 @@ struct RandomPlay {
         if (!chance(3)) return;
         for (int stack = 0; stack < stackCount; ++stack) {
             const int height = static_cast<int>(rng() % 4);
-            for (int z = 0; z < height; ++z) g[stack * layers + z + 1] = static_cast<int32_t>(rng() % 6);
+            for (int z = 0; z < height; ++z)
+                g[stack * layers + z + 1] = static_cast<int32_t>(rng() % 6);
         }
     }
 };
@@ -146,7 +157,8 @@ void soak(int32_t mode) {
         c.platform.seedRandom(seed);
         c.platform.clearLogs();
         c.game.save.controlSchemeP1 = static_cast<int32_t>(play.rng() % 4);
-        c.game.save.controlSchemeP2 = (c.game.save.controlSchemeP1 + 1 + static_cast<int32_t>(play.rng() % 3)) % 4;
+        c.game.save.controlSchemeP2 =
+            (c.game.save.controlSchemeP1 + 1 + static_cast<int32_t>(play.rng() % 3)) % 4;
         c.game.endlessEnergy = play.chance(5) ? 1 : 0;
         nextBag(c.game, 1);
         nextBag(c.game, 2);

@@ -36,13 +36,13 @@ TEST(Turn, ThrowCompletingAStackClearsItOnTheDurationTable) {
         {0, InFlight, 0, EmptyCell, 0, {{1, CueThrow}}},
         {3, InFlight, 0, 2, 0, {}},
         {4, 11, 0, 2, 0, {{1, CueLand}}},
-        {7, MatchFlash, 0, 2, 0, {}},         // C = T+7: the check marks the stack
+        {7, MatchFlash, 0, 2, 0, {}},  // C = T+7: the check marks the stack
         {8, MatchFlash, 1, FlashCell, 0, {{1, CueCombo}}},
         {12, MatchFlash, 5, FlashCell, 0, {}},
         {13, ClearMatches, 0, FlashCell, 0, {}},  // C+6
-        {14, Settle, 0, EmptyCell, 20, {}},   // C+7: removed and scored
+        {14, Settle, 0, EmptyCell, 20, {}},       // C+7: removed and scored
         {17, 13, 0, EmptyCell, 20, {}},
-        {18, Ready, 0, EmptyCell, 20, {}},    // C+11: the next check finds nothing
+        {18, Ready, 0, EmptyCell, 20, {}},  // C+11: the next check finds nothing
     };
     int now = 0;
     for (const Step& s : timeline) {
@@ -95,7 +95,7 @@ TEST(Turn, ChainFlashesAgainBeforeAnyGapCloses) {
 
 TEST(Turn, SettlingDropsOneLayerPerTick) {
     Core c;
-    c.put({{10, 3}});                 // layer 4 over an empty stack
+    c.put({{10, 3}});                                     // layer 4 over an empty stack
     c.put({{cellOf(0, 2, 2), 1}, {cellOf(0, 2, 3), 5}});  // two bags over two empty layers
     c.put({{cellOf(0, 0, 1), 0}, {cellOf(0, 0, 0), 4}});  // already resting
     c.ps().phase = Settle;
@@ -155,7 +155,7 @@ TEST(Turn, GapClosingMovesBagsTowardsTheFarEnd) {
 TEST(Turn, StepsActOnlyInTheirOwnPhases) {
     // Settling, gap closing and clearing leave the hold alone in every other phase.
     const int32_t phases[] = {Ready, InFlight, CheckMatches, MatchFlash, ClearMatches,
-                              10, 13, 20, 22};
+                              10,    13,       20,           22};
     for (int32_t phase : phases) {
         Core c;
         c.put({{5, 1}, {30, 2}, {41, 3}});  // a bag to drop, a gap to close

@@ -1,6 +1,8 @@
 // quindle-trace run as a program: bad scripts refused with a line number, and short scripts
 // whose traces are checked against the rules of the game.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -9,9 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,12 +34,14 @@ struct ToolRun {
 // Runs the tool with `arguments` (already quoted), standard input from `input` when given.
 ToolRun runTool(const std::string& arguments, const std::string& input = "") {
     static int runs = 0;
-    const fs::path dir = fs::temp_directory_path() / ("quindle-trace-test-" + std::to_string(getpid()) +
-                                                      "-" + std::to_string(++runs));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("quindle-trace-test-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
     fs::create_directories(dir);
     std::ofstream(dir / "in") << input;
     const std::string command = "'" + toolPath + "' " + arguments + " < '" + (dir / "in").string() +
-                                "' > '" + (dir / "out").string() + "' 2> '" + (dir / "err").string() + "'";
+                                "' > '" + (dir / "out").string() + "' 2> '" +
+                                (dir / "err").string() + "'";
     const int raw = std::system(command.c_str());
     ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(dir / "out"), readAll(dir / "err")};
     fs::remove_all(dir);
@@ -59,8 +60,20 @@ struct Cue {
     int player, cue;
     bool operator==(const Cue&) const = default;
 };
-enum Field { Phase, Position, Action, BagKind, FlightCell, ClearedCount, Level, Score, Energy,
-             PlaneProgress, EnergyTick, FlashTicks };
+enum Field {
+    Phase,
+    Position,
+    Action,
+    BagKind,
+    FlightCell,
+    ClearedCount,
+    Level,
+    Score,
+    Energy,
+    PlaneProgress,
+    EnergyTick,
+    FlashTicks
+};
 
 struct Record {
     std::string kind;  // S, T, D or E
@@ -211,7 +224,8 @@ TEST(TraceTool, RefusesBadScriptsNamingTheLine) {
         const ToolRun run = runScriptText(bc.script);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "") << "nothing on standard output";
-        EXPECT_NE(run.err.find("line " + std::to_string(bc.line) + ":"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("line " + std::to_string(bc.line) + ":"), std::string::npos)
+            << run.err;
         EXPECT_NE(run.err.find(bc.what), std::string::npos) << run.err;
     }
 }
@@ -429,8 +443,10 @@ TEST(TraceTool, BattleWonByAPlane) {
         const Record& r = t[i];
         // The plane moves 3 for every cell removed in this step, and only then.
         int removed = 0;
-        for (int cell = 1; cell <= 80; ++cell) removed += was.g[0][cell] == 8 && r.g[0][cell] == Empty;
-        EXPECT_EQ(r.p[0][PlaneProgress] - was.p[0][PlaneProgress], 3 * removed) << "tick " << r.tick;
+        for (int cell = 1; cell <= 80; ++cell)
+            removed += was.g[0][cell] == 8 && r.g[0][cell] == Empty;
+        EXPECT_EQ(r.p[0][PlaneProgress] - was.p[0][PlaneProgress], 3 * removed)
+            << "tick " << r.tick;
         if (arrival == 0 && r.p[0][PlaneProgress] > 304) arrival = r.tick;
         EXPECT_EQ(r.out, arrival == 0 ? 0 : 2) << "tick " << r.tick;
         EXPECT_EQ(r.p[1][PlaneProgress], 0);

@@ -17,9 +17,9 @@ constexpr int screenWidth = 640, screenHeight = 480, windowed = 0, frameRate = 6
 constexpr int joyThrowButton = 0;
 
 void writePlayer(std::ostream& out, const PlayerState& ps) {
-    const int32_t fields[] = {ps.phase,  ps.position,      ps.action,     ps.bagKind,
-                              ps.flightCell, ps.clearedCount, ps.level,   ps.score,
-                              ps.energy, ps.planeProgress, ps.energyTick, ps.flashTicks};
+    const int32_t fields[] = {ps.phase,      ps.position,      ps.action,     ps.bagKind,
+                              ps.flightCell, ps.clearedCount,  ps.level,      ps.score,
+                              ps.energy,     ps.planeProgress, ps.energyTick, ps.flashTicks};
     const char* sep = "";
     for (int32_t f : fields) {
         out << sep << f;
@@ -84,7 +84,8 @@ private:
         for (int key : in.presses) platform.addKeyHits(key, 1);
         for (int port = 0; port < joypadPorts; ++port) {
             platform.setJoyAxes(port, in.axisX[port], in.axisY[port]);
-            if (in.buttonPresses[port] > 0) platform.addJoyHits(port, joyThrowButton, in.buttonPresses[port]);
+            if (in.buttonPresses[port] > 0)
+                platform.addJoyHits(port, joyThrowButton, in.buttonPresses[port]);
         }
         runRoundTick(game);
         // Held keys and axes last for this tick only; presses not asked for stay pending.

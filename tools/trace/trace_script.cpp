@@ -32,7 +32,8 @@ std::vector<std::string> splitList(const std::string& text) {
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        parts.push_back(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -105,7 +106,8 @@ TickInput tickInput(const std::vector<std::string>& words) {
             input.axisY[port] = axisValue(xy[1], name + " y");
         } else if (name == "B0" || name == "B1") {
             const int port = name[1] - '0';
-            input.buttonPresses[port] = static_cast<int32_t>(integer(value, 0, int32Max, name + " presses"));
+            input.buttonPresses[port] =
+                static_cast<int32_t>(integer(value, 0, int32Max, name + " presses"));
         } else {
             throw Failure{"tick: unknown input '" + name + "' (H, P, A0, A1, B0 or B1)"};
         }
@@ -134,7 +136,8 @@ ParseResult parseScript(std::istream& in) {
             const std::string& command = words[0];
 
             if (!haveMode) {
-                if (command != "mode") throw Failure{"the first command must be 'mode single' or 'mode battle'"};
+                if (command != "mode")
+                    throw Failure{"the first command must be 'mode single' or 'mode battle'"};
                 expectArgs(words, 1, "mode single|battle");
                 if (words[1] == "single") {
                     script.mode = SinglePlayer;
@@ -163,15 +166,18 @@ ParseResult parseScript(std::istream& in) {
                                command == "endless" || command == "parity" || command == "counters";
             if (!known) throw Failure{"unknown command '" + command + "'"};
             if (command == "mode") throw Failure{"mode given twice"};
-            if (!script.steps.empty()) throw Failure{command + " must come before the first tick or draw"};
+            if (!script.steps.empty())
+                throw Failure{command + " must come before the first tick or draw"};
             if (!settingsSeen.insert(command).second) throw Failure{command + " given twice"};
             if (command == "seed") {
                 expectArgs(words, 1, "seed N");
                 script.seed = static_cast<uint32_t>(integer(words[1], 0, seedEnd - 1, "seed"));
             } else if (command == "schemes") {
                 expectArgs(words, 2, "schemes P1 P2");
-                script.schemeP1 = static_cast<int32_t>(integer(words[1], int32Min, int32Max, "scheme"));
-                script.schemeP2 = static_cast<int32_t>(integer(words[2], int32Min, int32Max, "scheme"));
+                script.schemeP1 =
+                    static_cast<int32_t>(integer(words[1], int32Min, int32Max, "scheme"));
+                script.schemeP2 =
+                    static_cast<int32_t>(integer(words[2], int32Min, int32Max, "scheme"));
             } else if (command == "endless") {
                 expectArgs(words, 1, "endless 0|1");
                 script.endless = static_cast<int32_t>(integer(words[1], 0, 1, "endless"));
@@ -190,7 +196,8 @@ ParseResult parseScript(std::istream& in) {
         return {std::nullopt, {number, f.what}};
     }
     if (in.bad()) return {std::nullopt, {number, "the script could not be read"}};
-    if (!haveMode) return {std::nullopt, {number + 1, "no mode line ('mode single' or 'mode battle')"}};
+    if (!haveMode)
+        return {std::nullopt, {number + 1, "no mode line ('mode single' or 'mode battle')"}};
     return {script, {}};
 }
 
