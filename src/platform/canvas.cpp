@@ -15,6 +15,8 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 uint8_t channel(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
+constexpr size_t maxVariants = 48;
+
 SDL_Texture* makeTexture(SDL_Renderer* renderer, int w, int h, const uint32_t* argb) {
     SDL_Texture* t =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -42,11 +44,17 @@ void Canvas::dropTextures() {
         }
         e->texture = e->maskedTexture = nullptr;
     }
+    if (renderer_)
+        for (Variant& v : variants_) SDL_DestroyTexture(v.texture);
+    variants_.clear();
 }
 
 void Canvas::attach(SDL_Renderer* renderer) {
     dropTextures();
     renderer_ = renderer;
+    SDL_RendererInfo info{};
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     restoreClip();
 }
 
@@ -82,8 +90,18 @@ const Picture* Canvas::picture(ImageRef image) const {
     return &images_[static_cast<size_t>(image - 1)]->picture;
 }
 
-SDL_Texture* Canvas::textureFor(Entry& e) {
+SDL_Texture* Canvas::textureFor(ImageRef image, Entry& e, bool& baked) {
+    baked = false;
     const Picture& p = e.picture;
+    const bool white = state_.r == 255 && state_.g == 255 && state_.b == 255;
+    if (software_ && state_.blend == BlendMasked && !white) {
+        baked = true;
+        return variantFor(image, e, 255);
+    }
+    if (software_ && state_.blend == BlendAlpha && (!white || drawAlpha8() != 255)) {
+        baked = true;
+        return variantFor(image, e, drawAlpha8());
+    }
     const bool masked = state_.blend == BlendMasked && p.partialAlpha;
     SDL_Texture*& slot = masked ? e.maskedTexture : e.texture;
     if (slot) return slot;
@@ -96,6 +114,44 @@ SDL_Texture* Canvas::textureFor(Entry& e) {
         slot = makeTexture(renderer_, p.width, p.height, p.argb.data());
     }
     return slot;
+}
+
+SDL_Texture* Canvas::variantFor(ImageRef image, Entry& e, uint8_t alpha) {
+    const bool masked = state_.blend == BlendMasked;
+    const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
+    const uint64_t key = (static_cast<uint64_t>(masked) << 32) | (r << 24) | (g << 16) |
+                         (b << 8) | alpha;
+    for (Variant& v : variants_) {
+        if (v.image == image && v.key == key) {
+            v.lastUse = ++useClock_;
+            return v.texture;
+        }
+    }
+    if (variants_.size() >= maxVariants) {
+        auto oldest = std::min_element(variants_.begin(), variants_.end(),
+                                       [](const Variant& x, const Variant& y) {
+                                           return x.lastUse < y.lastUse;
+                                       });
+        SDL_DestroyTexture(oldest->texture);
+        variants_.erase(oldest);
+    }
+    // The same sums SDL's modulated blits do: each channel times its factor over 255.
+    const Picture& p = e.picture;
+    std::vector<uint32_t> px(p.argb);
+    for (uint32_t& v : px) {
+        uint32_t a = v >> 24;
+        if (masked) a = a == 0 ? 0 : 255;
+        a = a * alpha / 255;
+        v = (a << 24) | ((((v >> 16) & 255) * r / 255) << 16) |
+            ((((v >> 8) & 255) * g / 255) << 8) | ((v & 255) * b / 255);
+    }
+    SDL_Texture* t = makeTexture(renderer_, p.width, p.height, px.data());
+    if (t) variants_.push_back(Variant{image, key, t, ++useClock_});
+    return t;
+}
+
+uint8_t Canvas::drawAlpha8() const {
+    return static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f));
 }
 
 void Canvas::setClearColour(int r, int g, int b) {
@@ -137,22 +193,28 @@ void Canvas::clear() {
     SDL_RenderClear(renderer_);  // the whole back buffer, whatever the clip rectangle
 }
 
-void Canvas::copyFrame(SDL_Texture* texture, const FrameRect& frame, int x, int y) {
+void Canvas::copyFrame(SDL_Texture* texture, bool baked, const FrameRect& frame, int x,
+                       int y) {
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     uint8_t alpha = 255;
-    switch (state_.blend) {
-        case BlendSolid: mode = SDL_BLENDMODE_NONE; break;
-        case BlendAlpha: alpha = static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f)); break;
-        case BlendAdditive:
-            mode = SDL_BLENDMODE_ADD;
-            alpha = static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f));
-            break;
-        case BlendMultiply: mode = SDL_BLENDMODE_MOD; break;
-        default: break;  // masked: the texture's alpha is all or nothing
+    uint8_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
+    if (baked) {
+        r = g = b = 255;
+    } else {
+        switch (state_.blend) {
+            case BlendSolid: mode = SDL_BLENDMODE_NONE; break;
+            case BlendAlpha: alpha = drawAlpha8(); break;
+            case BlendAdditive:
+                mode = SDL_BLENDMODE_ADD;
+                alpha = drawAlpha8();
+                break;
+            case BlendMultiply: mode = SDL_BLENDMODE_MOD; break;
+            default: break;  // masked: the texture's alpha is all or nothing
+        }
     }
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureAlphaMod(texture, alpha);
-    SDL_SetTextureColorMod(texture, channel(state_.r), channel(state_.g), channel(state_.b));
+    SDL_SetTextureColorMod(texture, r, g, b);
     SDL_Rect src{frame.x, frame.y, frame.width, frame.height};
     SDL_Rect dst{x, y, frame.width, frame.height};
     SDL_RenderCopy(renderer_, texture, &src, &dst);
@@ -168,7 +230,9 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
     const int64_t x0 = x, y0 = y, x1 = x0 + f.width, y1 = y0 + f.height;
     if (x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h)
         return;
-    if (SDL_Texture* t = textureFor(*e)) copyFrame(t, f, x, y);
+    if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    bool baked = false;
+    if (SDL_Texture* t = textureFor(image, *e, baked)) copyFrame(t, baked, f, x, y);
 }
 
 void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
@@ -177,7 +241,9 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
         frame >= static_cast<int>(e->picture.frames.size()))
         return;
     const FrameRect& f = e->picture.frames[static_cast<size_t>(frame)];
-    SDL_Texture* t = textureFor(*e);
+    if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    bool baked = false;
+    SDL_Texture* t = textureFor(image, *e, baked);
     if (!t) return;
     // The copy whose top-left corner is on (x, y) fixes the grid; start at the grid line at or
     // before the clip rectangle's corner.
@@ -185,7 +251,7 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
     const int64_t startY = y + floorDiv(static_cast<int64_t>(clip_.y) - y, f.height) * f.height;
     for (int64_t ty = startY; ty < clip_.y + clip_.h; ty += f.height)
         for (int64_t tx = startX; tx < clip_.x + clip_.w; tx += f.width)
-            copyFrame(t, f, static_cast<int>(tx), static_cast<int>(ty));
+            copyFrame(t, baked, f, static_cast<int>(tx), static_cast<int>(ty));
 }
 
 void Canvas::drawRect(int x, int y, int width, int height) {

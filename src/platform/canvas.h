@@ -65,9 +65,21 @@ private:
         SDL_Texture* texture = nullptr;        // its own alpha
         SDL_Texture* maskedTexture = nullptr;  // all-or-nothing alpha, only for partialAlpha
     };
+    // A picture with the tint and opacity already worked into its pixels, for software
+    // renderers: SDL's software blits are several times slower with colour or alpha
+    // modulation than without, and the game draws the same picture in the same state many
+    // times (tiles, bags). Least recently used variants make room for new ones.
+    struct Variant {
+        ImageRef image;
+        uint64_t key;
+        SDL_Texture* texture;
+        uint64_t lastUse;
+    };
     Entry* entry(ImageRef image);
-    SDL_Texture* textureFor(Entry& e);
-    void copyFrame(SDL_Texture* texture, const FrameRect& frame, int x, int y);
+    SDL_Texture* textureFor(ImageRef image, Entry& e, bool& baked);
+    SDL_Texture* variantFor(ImageRef image, Entry& e, uint8_t alpha);
+    uint8_t drawAlpha8() const;
+    void copyFrame(SDL_Texture* texture, bool baked, const FrameRect& frame, int x, int y);
     void dropTextures();
 
     int width_, height_;
@@ -75,7 +87,10 @@ private:
     DrawState state_;
     SDL_Rect clip_{};  // the viewport within the screen
     bool clipEmpty_ = false;
+    bool software_ = false;
     std::vector<std::unique_ptr<Entry>> images_;
+    std::vector<Variant> variants_;
+    uint64_t useClock_ = 0;
 };
 
 }  // namespace quindle

@@ -349,6 +349,10 @@ uint32_t HeadlessPlatform::backPixel(int x, int y) const {
     return pixels[static_cast<size_t>(y) * screenWidth + static_cast<size_t>(x)];
 }
 
+void HeadlessPlatform::flushDrawing() {
+    if (impl_->renderer) SDL_RenderFlush(impl_->renderer);
+}
+
 uint32_t HeadlessPlatform::presentedPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= screenWidth || y >= screenHeight) return 0;
     return impl_->presented[static_cast<size_t>(y) * screenWidth + static_cast<size_t>(x)];

@@ -117,6 +117,8 @@ public:
     uint32_t backPixel(int x, int y) const;       // back buffer, as drawn so far
     uint32_t presentedPixel(int x, int y) const;  // the last presented frame
     bool savePresentedPng(const std::string& path) const;
+    // Carries out every draw queued so far (the renderer batches them); for timing draws.
+    void flushDrawing();
 
     // --- mixer: interleaved stereo 16-bit at 44100 Hz, pulled on demand ---
     static constexpr int mixRate = 44100;

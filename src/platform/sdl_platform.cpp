@@ -28,8 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Longest sleep between two looks at the event queue while waiting, so a long delay never
-// leaves the window unresponsive.
-constexpr auto pumpInterval = std::chrono::milliseconds(5);
+// leaves the window unresponsive. Longer than a frame, so a paced present sleeps in one go:
+// every wake-up costs CPU time.
+constexpr auto pumpInterval = std::chrono::milliseconds(25);
 // Room left around a window for the desktop's panels and the window's frame.
 constexpr int desktopMarginX = 32;
 constexpr int desktopMarginY = 96;
@@ -341,8 +342,11 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
         closeGraphics();
         return false;
     }
-    // Depth 16 shows the picture as a 16-bit display would, through an RGB565 target.
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    // Depth 16 shows the picture as a 16-bit display would, through an RGB565 target. Else
+    // the window's own format, so the present is a plain copy.
+    Uint32 format = SDL_GetWindowPixelFormat(window_);
+    if (SDL_BITSPERPIXEL(format) != 24 || SDL_BYTESPERPIXEL(format) != 4)
+        format = SDL_PIXELFORMAT_ARGB8888;
     SDL_RendererInfo info{};
     if (depth == 16 && SDL_GetRendererInfo(renderer_, &info) == 0) {
         for (Uint32 i = 0; i < info.num_texture_formats; ++i)
@@ -375,8 +379,6 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
 void SdlPlatform::showTarget() {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     // The largest 4:3 picture that fits, centred, with black bars around it.
@@ -387,6 +389,11 @@ void SdlPlatform::showTarget() {
     } else {
         dst.h = static_cast<int>(static_cast<int64_t>(outW) * height_ / width_);
         dst.y = (outH - dst.h) / 2;
+    }
+    // Black bars where the picture does not reach.
+    if (dst.w != outW || dst.h != outH) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
     }
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(target_, 255, 255, 255);

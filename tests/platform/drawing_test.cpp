@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/headless.h"
@@ -30,13 +31,15 @@ struct Drawing : ::testing::Test {
     }
 };
 
-// Channels within 2 of each other (the software renderer rounds its blends).
-::testing::AssertionResult near(uint32_t got, uint32_t want) {
+// Channels within a few steps of each other (the software renderer rounds its blends down).
+::testing::AssertionResult near(uint32_t got, uint32_t want, int tolerance = 2) {
     for (int s = 0; s <= 16; s += 8) {
         int d = static_cast<int>((got >> s) & 255) - static_cast<int>((want >> s) & 255);
-        if (std::abs(d) > 2)
-            return ::testing::AssertionFailure()
-                   << std::hex << "got 0x" << got << ", want 0x" << want;
+        if (std::abs(d) > tolerance) {
+            char text[64];
+            std::snprintf(text, sizeof text, "got 0x%06X, want 0x%06X", got, want);
+            return ::testing::AssertionFailure() << text;
+        }
     }
     return ::testing::AssertionSuccess();
 }
@@ -88,6 +91,26 @@ TEST_F(Drawing, BlendModesWithTintAndOpacity) {
             p.drawRect(100, 50, 4, 4);
         EXPECT_TRUE(near(p.backPixel(101, 51), c.want)) << c.what;
         EXPECT_EQ(p.backPixel(104, 51), backdrop) << c.what << ": nothing beyond the picture";
+    }
+}
+
+TEST_F(Drawing, AFadeThroughManyOpacitiesAndTintsStaysExact) {
+    const uint32_t source = 0xF0A050;
+    ImageRef image = picture("fade.png", 2, 2, std::vector<uint32_t>(4, 0xFF000000 | source));
+    p.setBlendMode(BlendAlpha);
+    for (int round = 0; round < 2; ++round) {  // the second round finds some states again
+        for (int step = 0; step <= 100; ++step) {
+            clearTo(backdrop);
+            const float alpha = static_cast<float>(step) / 100.0f;
+            const int grey = 155 + step;
+            p.setDrawAlpha(alpha);
+            p.setDrawColour(grey, grey, grey);
+            p.drawImage(image, 7, 7, 0);
+            const uint32_t tinted = mixRgb(source, 0, grey / 255.0);
+            // Tint and opacity each round down once: a step more than a single blend.
+            ASSERT_TRUE(near(p.backPixel(8, 8), mixRgb(tinted, backdrop, alpha), 3))
+                << "step " << step << " round " << round;
+        }
     }
 }
 
