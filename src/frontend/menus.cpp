@@ -102,11 +102,16 @@ constexpr std::array<CounterRow, 4> counterRows{{
 
 std::string schemeLabel(int32_t scheme) {
     switch (scheme) {
-        case SchemeWasdSpace: return "WASD SPC ";
-        case SchemeCursorCtrl: return "CURS CTRL";
-        case SchemeJoypad1: return "JOYPAD 1";
-        case SchemeJoypad2: return "JOYPAD 2";
-        default: return "";  // a scheme from the save file that no control answers to
+        case SchemeWasdSpace:
+            return "WASD SPC ";
+        case SchemeCursorCtrl:
+            return "CURS CTRL";
+        case SchemeJoypad1:
+            return "JOYPAD 1";
+        case SchemeJoypad2:
+            return "JOYPAD 2";
+        default:
+            return "";  // a scheme from the save file that no control answers to
     }
 }
 
@@ -170,8 +175,7 @@ private:
         p_.clearScreen();
         resetDrawingState();
         if (game_.save.backgroundOn == 1) {
-            p_.tileImage(game_.assets.tilebag, game_.backgroundOffsetX, game_.backgroundOffsetY,
-                         0);
+            p_.tileImage(game_.assets.tilebag, game_.backgroundOffsetX, game_.backgroundOffsetY, 0);
         }
         p_.setBlendMode(BlendAlpha);
         p_.setDrawAlpha(titleOpacity_);
@@ -206,10 +210,10 @@ private:
             drawText(game_, "PRESS SPACE OR FIRE BUTTON", centred, titleTextY);
         }
         if (blinkCycle_ >= highScoreFromCycle) {
-            drawText(game_,
-                     "HIGH " + std::to_string(game_.save.highScore) + " " +
-                         game_.save.highScoreName,
-                     centred, titleTextY);
+            drawText(
+                game_,
+                "HIGH " + std::to_string(game_.save.highScore) + " " + game_.save.highScoreName,
+                centred, titleTextY);
         }
     }
 
@@ -224,8 +228,7 @@ private:
     void readInput() {
         back_ = p_.keyHit(vk::Escape) == 1;
         select_ = p_.keyHit(vk::Space) == 1 || p_.keyHit(vk::Enter) == 1 ||
-                  p_.keyHit(vk::RightCtrl) == 1 || p_.joyHit(0, 0) == 1 ||
-                  p_.joyHit(0, 1) == 1;
+                  p_.keyHit(vk::RightCtrl) == 1 || p_.joyHit(0, 0) == 1 || p_.joyHit(0, 1) == 1;
 
         menuDirection_ = NoDirection;
         if (p_.millisecs() - lastMoveTime_ <= directionRepeatMs) return;
@@ -328,8 +331,8 @@ private:
         // Both players on one scheme would fight over the same controls: player two moves.
         SaveData& s = game_.save;
         if (s.controlSchemeP1 == s.controlSchemeP2) {
-            s.controlSchemeP2 = s.controlSchemeP1 == SchemeWasdSpace ? SchemeCursorCtrl
-                                                                     : SchemeWasdSpace;
+            s.controlSchemeP2 =
+                s.controlSchemeP1 == SchemeWasdSpace ? SchemeCursorCtrl : SchemeWasdSpace;
         }
     }
 
@@ -346,11 +349,20 @@ private:
         if (!left && menuDirection_ != DirRight && !select_) return;
         SaveData& s = game_.save;
         switch (menuCursor_) {
-            case RowMusic: s.musicOn = s.musicOn == 1 ? 0 : 1; break;
-            case RowBackground: s.backgroundOn = s.backgroundOn == 1 ? 0 : 1; break;
-            case RowPlayerOne: stepScheme(s.controlSchemeP1, left ? -1 : 1); break;
-            case RowPlayerTwo: stepScheme(s.controlSchemeP2, left ? -1 : 1); break;
-            default: break;
+            case RowMusic:
+                s.musicOn = s.musicOn == 1 ? 0 : 1;
+                break;
+            case RowBackground:
+                s.backgroundOn = s.backgroundOn == 1 ? 0 : 1;
+                break;
+            case RowPlayerOne:
+                stepScheme(s.controlSchemeP1, left ? -1 : 1);
+                break;
+            case RowPlayerTwo:
+                stepScheme(s.controlSchemeP2, left ? -1 : 1);
+                break;
+            default:
+                break;
         }
     }
 
@@ -368,8 +380,7 @@ private:
             "CREDITS",
         };
         for (int row = 0; row < RowOptionsBack; ++row) {
-            drawRow(texts[row], optionsX, optionsFirstY + optionsRowStep * row,
-                    row == menuCursor_);
+            drawRow(texts[row], optionsX, optionsFirstY + optionsRowStep * row, row == menuCursor_);
         }
         drawRow("BACK", centred, optionsBackY, menuCursor_ == RowOptionsBack);
 

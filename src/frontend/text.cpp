@@ -8,8 +8,8 @@ namespace quindle {
 namespace {
 
 constexpr int screenWidth = 640;
-constexpr int centred = -1;      // x that asks for the line to be centred
-constexpr int advance = 8;       // pen step per character; the 14-pixel cells overlap
+constexpr int centred = -1;  // x that asks for the line to be centred
+constexpr int advance = 8;   // pen step per character; the 14-pixel cells overlap
 constexpr int firstLetterCell = 10;
 constexpr int fullStopCell = 36;
 constexpr int lastCell = 36;

@@ -1,4 +1,6 @@
 // The title screen and menus, driven frame by frame with scripted keys on the headless platform.
+#include "frontend/menus.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/menus.h"
 #include "menus/screen_text.h"
 #include "shell/startup.h"
 #include "support/harness.h"
@@ -175,8 +176,8 @@ TEST_F(MenusTest, SelectInTheSameFrameAsEscGoesToTheMainMenu) {
 // held and tapped keys, checking the rows, the values, the sounds and the saved options.
 TEST_F(MenusTest, NavigationThroughEveryScreenAndBack) {
     SaveData& s = tg().game.save;
-    rec->tap(10, vk::Space);              // 11: main menu
-    rec->hold(20, 60, vk::Down);          // held in 21..60: moves in 21, 31, 41, 51
+    rec->tap(10, vk::Space);      // 11: main menu
+    rec->hold(20, 60, vk::Down);  // held in 21..60: moves in 21, 31, 41, 51
     rec->after(70, [](HeadlessPlatform& p) {
         p.setKeyHeld(vk::Up, true);
         p.setKeyHeld(vk::Down, true);
@@ -184,20 +185,20 @@ TEST_F(MenusTest, NavigationThroughEveryScreenAndBack) {
     rec->after(71, [](HeadlessPlatform& p) {
         p.setKeyHeld(vk::Up, false);
         p.setKeyHeld(vk::Down, false);
-    });                                   // 71: down wins over up
-    rec->tap(80, vk::Down);               // 81: OPTIONS
-    rec->tap(90, vk::Enter);              // 91: options, on BACK
-    rec->tap(100, vk::Down);              // 101: wraps to MUSIC
-    rec->tap(110, vk::Left);              // 111: music off
-    rec->tap(120, vk::Right);             // 121: on
-    rec->tap(130, vk::RightCtrl);         // 131: off again, by Select
-    rec->tap(140, vk::Down);              // 141: BACKGROUND
-    rec->tap(150, vk::Right);             // 151: off
-    rec->tap(160, vk::Down);              // 161: PLAYER ONE
-    rec->tap(170, vk::Left);              // 171: CURS CTRL -> WASD SPC
-    rec->tap(180, vk::Left);              // 181: wraps to JOYPAD 2
-    rec->tap(190, vk::Right);             // 191: wraps to WASD SPC
-    rec->tap(200, vk::Down);              // 201: PLAYER TWO
+    });                            // 71: down wins over up
+    rec->tap(80, vk::Down);        // 81: OPTIONS
+    rec->tap(90, vk::Enter);       // 91: options, on BACK
+    rec->tap(100, vk::Down);       // 101: wraps to MUSIC
+    rec->tap(110, vk::Left);       // 111: music off
+    rec->tap(120, vk::Right);      // 121: on
+    rec->tap(130, vk::RightCtrl);  // 131: off again, by Select
+    rec->tap(140, vk::Down);       // 141: BACKGROUND
+    rec->tap(150, vk::Right);      // 151: off
+    rec->tap(160, vk::Down);       // 161: PLAYER ONE
+    rec->tap(170, vk::Left);       // 171: CURS CTRL -> WASD SPC
+    rec->tap(180, vk::Left);       // 181: wraps to JOYPAD 2
+    rec->tap(190, vk::Right);      // 191: wraps to WASD SPC
+    rec->tap(200, vk::Down);       // 201: PLAYER TWO
     rec->after(210, [](HeadlessPlatform& p) {
         p.setKeyHeld(vk::Up, true);
         p.setKeyHeld(vk::Right, true);
@@ -205,21 +206,21 @@ TEST_F(MenusTest, NavigationThroughEveryScreenAndBack) {
     rec->after(211, [](HeadlessPlatform& p) {
         p.setKeyHeld(vk::Up, false);
         p.setKeyHeld(vk::Right, false);
-    });                                   // 211: up wins over right: PLAYER ONE, unchanged
-    rec->tap(220, vk::Down);              // 221: PLAYER TWO
-    rec->tap(230, vk::Down);              // 231: RECORDS
-    rec->tap(240, vk::Left);              // 241: nothing to change here, and no sound
-    rec->tap(250, vk::Space);             // 251: records screen
-    rec->tap(260, vk::Escape);            // 261: back to the options, on RECORDS
-    rec->tap(270, vk::Down);              // 271: CREDITS
-    rec->tap(280, vk::Enter);             // 281: credits screen
-    rec->tap(290, vk::Space);             // 291: back, on CREDITS
+    });                         // 211: up wins over right: PLAYER ONE, unchanged
+    rec->tap(220, vk::Down);    // 221: PLAYER TWO
+    rec->tap(230, vk::Down);    // 231: RECORDS
+    rec->tap(240, vk::Left);    // 241: nothing to change here, and no sound
+    rec->tap(250, vk::Space);   // 251: records screen
+    rec->tap(260, vk::Escape);  // 261: back to the options, on RECORDS
+    rec->tap(270, vk::Down);    // 271: CREDITS
+    rec->tap(280, vk::Enter);   // 281: credits screen
+    rec->tap(290, vk::Space);   // 291: back, on CREDITS
     int schemeP2Before = -1, schemeP2After = -1;
-    rec->tap(300, vk::Escape);            // 301: main menu, on OPTIONS
+    rec->tap(300, vk::Escape);  // 301: main menu, on OPTIONS
     rec->after(301, [&](HeadlessPlatform&) { schemeP2Before = s.controlSchemeP2; });
     rec->after(302, [&](HeadlessPlatform&) { schemeP2After = s.controlSchemeP2; });
-    rec->tap(310, vk::Escape);            // 311: title
-    rec->tap(320, vk::Escape);            // 321: quit
+    rec->tap(310, vk::Escape);  // 311: title
+    rec->tap(320, vk::Escape);  // 321: quit
     EXPECT_EQ(run(), -1);
 
     // Main menu, with held and tapped directions.
@@ -246,9 +247,9 @@ TEST_F(MenusTest, NavigationThroughEveryScreenAndBack) {
 
     // Options rows and values.
     const Frame& first = rec->frame(92);
-    const std::vector<std::string> rows = {"MUSIC      ON",        "BACKGROUND ON",
-                                           "PLAYER ONE CURS CTRL", "PLAYER TWO WASD SPC",
-                                           "RECORDS",              "CREDITS"};
+    const std::vector<std::string> rows = {
+        "MUSIC      ON",       "BACKGROUND ON", "PLAYER ONE CURS CTRL",
+        "PLAYER TWO WASD SPC", "RECORDS",       "CREDITS"};
     for (size_t i = 0; i < rows.size(); ++i) {
         const Line line = lineAt(first, assets(), optionRowYs[i]);
         EXPECT_EQ(line.text, rows[i]);
@@ -294,8 +295,8 @@ TEST_F(MenusTest, NavigationThroughEveryScreenAndBack) {
     // Sounds: menu for moves (and for value changes on the first four option rows only),
     // forward for every Select, back for every Esc.
     EXPECT_EQ(framesPlaying(assets().menu),
-              (std::set<int>{21, 31, 41, 51, 71, 81, 101, 111, 121, 141, 151, 161, 171, 181, 191,
-                             201, 211, 221, 231, 271}));
+              (std::set<int>{21,  31,  41,  51,  71,  81,  101, 111, 121, 141,
+                             151, 161, 171, 181, 191, 201, 211, 221, 231, 271}));
     EXPECT_EQ(framesPlaying(assets().forward), (std::set<int>{11, 91, 131, 251, 281, 291}));
     EXPECT_EQ(framesPlaying(assets().back), (std::set<int>{261, 301, 311, 321}));
 

@@ -80,9 +80,9 @@ inline bool played(const Frame& f, SoundRef sound) {
 }
 
 inline int playCount(const Frame& f, SoundRef sound) {
-    return static_cast<int>(std::count_if(f.sounds.begin(), f.sounds.end(), [&](const SoundCall& s) {
-        return s.op == SoundCall::Play && s.sound == sound;
-    }));
+    return static_cast<int>(std::count_if(
+        f.sounds.begin(), f.sounds.end(),
+        [&](const SoundCall& s) { return s.op == SoundCall::Play && s.sound == sound; }));
 }
 
 struct Glyph {
@@ -122,7 +122,8 @@ inline Line lineAt(const Frame& f, const AssetCatalogue& a, int y) {
     }
     Line line;
     if (row.empty()) return line;
-    line.x = std::min_element(row.begin(), row.end(), [](auto& l, auto& r) { return l.x < r.x; })->x;
+    line.x =
+        std::min_element(row.begin(), row.end(), [](auto& l, auto& r) { return l.x < r.x; })->x;
     line.grey = row.front().grey;
     for (const Glyph& g : row) {
         if ((g.x - line.x) % 8 != 0) return {line.x, "?", line.grey};

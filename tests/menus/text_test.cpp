@@ -1,10 +1,11 @@
 // The small bitmap font: which cell each character draws, where, and in what drawing state.
+#include "frontend/text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "frontend/text.h"
 #include "shell/startup.h"
 #include "support/harness.h"
 
@@ -89,9 +90,9 @@ TEST_F(TextTest, EveryCharacterCodeFindsItsCellOrNothing) {
         int cell;  // -1: nothing drawn; -2: the copyright picture
     };
     const Case cases[] = {
-        {'0', 0},  {'9', 9},  {'A', 10}, {'Z', 35}, {'.', 36},  {58, 3},    {59, 4},
-        {60, 5},   {61, 6},   {62, 7},   {63, 8},   {64, 9},    {'[', 36},  {169, -2},
-        {' ', -1}, {'a', -1}, {'-', -1}, {'/', -1}, {92, -1},   {0, -1},    {255, -1},
+        {'0', 0},  {'9', 9},  {'A', 10}, {'Z', 35}, {'.', 36}, {58, 3},   {59, 4},
+        {60, 5},   {61, 6},   {62, 7},   {63, 8},   {64, 9},   {'[', 36}, {169, -2},
+        {' ', -1}, {'a', -1}, {'-', -1}, {'/', -1}, {92, -1},  {0, -1},   {255, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

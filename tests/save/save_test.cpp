@@ -60,7 +60,7 @@ TEST_F(SaveFileTest, EveryFieldHasItsPlaceLittleEndianAndUnaligned) {
     for (int k = 0; k < recordCounterCount; ++k) d.recordCounters[k] = 0x11000000 + k;
     const Bytes b = encodeSaveData(d);
     ASSERT_EQ(b.size(), 127u);
-    const Bytes head = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0, 0, 0, 0x80,
+    const Bytes head = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0,    0,    0,   0x80,
                         7,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0x7F, 0x41, 0x2E, 0xFF};
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 23), head);
     for (int k = 0; k < recordCounterCount; ++k) {
@@ -95,12 +95,9 @@ TEST_F(SaveFileTest, FilesOfAnyLengthReadAsFarAsTheyGo) {
     const Case cases[] = {
         {"empty", {}, 0, 0, std::string(3, '\0'), 0, 0},
         {"20 bytes", prefix(20), 0x04030201, 0x14131211, std::string(3, '\0'), 0, 0},
-        {"name cut short", prefix(22), 0x04030201, 0x14131211, std::string("\x15\x16\0", 3), 0,
-         0},
-        {"first counter cut short", prefix(25), 0x04030201, 0x14131211, "\x15\x16\x17", 0x1918,
-         0},
-        {"127 bytes", prefix(127), 0x04030201, 0x14131211, "\x15\x16\x17", 0x1B1A1918,
-         0x7F7E7D7C},
+        {"name cut short", prefix(22), 0x04030201, 0x14131211, std::string("\x15\x16\0", 3), 0, 0},
+        {"first counter cut short", prefix(25), 0x04030201, 0x14131211, "\x15\x16\x17", 0x1918, 0},
+        {"127 bytes", prefix(127), 0x04030201, 0x14131211, "\x15\x16\x17", 0x1B1A1918, 0x7F7E7D7C},
         {"140 bytes", full, 0x04030201, 0x14131211, "\x15\x16\x17", 0x1B1A1918, 0x7F7E7D7C},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,9 @@
 // Whole runs of the game from start-up to quit: the questions, the splash, the save file, and
 // assets that cannot be loaded.
+#include "shell/startup.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,11 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "menus/screen_text.h"
 #include "save/save_data.h"
-#include "shell/startup.h"
 #include "support/harness.h"
 
 namespace quindle::test {
@@ -79,9 +79,7 @@ public:
     int titleFirst() const { return titleFirst_; }
 
     // Esc on the title screen, read in its frame titleFrame.
-    void quitFromTitle(int titleFrame = 20) {
-        rec_.tap(titleFirst_ - 2 + titleFrame, vk::Escape);
-    }
+    void quitFromTitle(int titleFrame = 20) { rec_.tap(titleFirst_ - 2 + titleFrame, vk::Escape); }
 
     void writeSave(const Bytes& bytes) {
         std::ofstream out(savePath(), std::ios::binary);
@@ -247,12 +245,12 @@ TEST(StartUp, StartUpLoadsTheCatalogueAndReservesChannels) {
     EXPECT_EQ(g.run(), std::nullopt);
     const AssetCatalogue& a = g.assets();
     const std::vector<std::pair<ImageRef, std::string>> images = {
-        {a.logo, "Graphics/velmaro.png"},     {a.game, "Graphics/game.png"},
-        {a.tilebag, "Graphics/tilebag.png"},  {a.titlesmall, "Graphics/titlesmall.png"},
-        {a.title, "Graphics/title.png"},      {a.hudtext, "Graphics/hudtext.png"},
-        {a.energy, "Graphics/energy.png"},    {a.planes, "Graphics/planes.png"},
-        {a.bags, "Graphics/bags.png"},        {a.records, "Graphics/records.png"},
-        {a.winlose, "Graphics/winlose.png"},  {a.weights, "Graphics/weights.png"},
+        {a.logo, "Graphics/velmaro.png"},      {a.game, "Graphics/game.png"},
+        {a.tilebag, "Graphics/tilebag.png"},   {a.titlesmall, "Graphics/titlesmall.png"},
+        {a.title, "Graphics/title.png"},       {a.hudtext, "Graphics/hudtext.png"},
+        {a.energy, "Graphics/energy.png"},     {a.planes, "Graphics/planes.png"},
+        {a.bags, "Graphics/bags.png"},         {a.records, "Graphics/records.png"},
+        {a.winlose, "Graphics/winlose.png"},   {a.weights, "Graphics/weights.png"},
         {a.menufont, "Graphics/menufont.png"}, {a.menufontsmall, "Graphics/menufontsmall.png"},
         {a.copysign, "Graphics/copysign.png"}, {a.front, "Graphics/front.png"},
     };
@@ -261,10 +259,10 @@ TEST(StartUp, StartUpLoadsTheCatalogueAndReservesChannels) {
         EXPECT_EQ(g.platform().imagePath(ref), path);
     }
     const std::vector<std::pair<SoundRef, std::string>> sounds = {
-        {a.bgm, "Audio/bgm.ogg"},         {a.combo, "Audio/combo.ogg"},
-        {a.land, "Audio/land.ogg"},       {a.throwSound, "Audio/throw.ogg"},
-        {a.plane, "Audio/plane.ogg"},     {a.end, "Audio/end.ogg"},
-        {a.menu, "Audio/menu.ogg"},       {a.forward, "Audio/forward.ogg"},
+        {a.bgm, "Audio/bgm.ogg"},     {a.combo, "Audio/combo.ogg"},
+        {a.land, "Audio/land.ogg"},   {a.throwSound, "Audio/throw.ogg"},
+        {a.plane, "Audio/plane.ogg"}, {a.end, "Audio/end.ogg"},
+        {a.menu, "Audio/menu.ogg"},   {a.forward, "Audio/forward.ogg"},
         {a.back, "Audio/back.ogg"},
     };
     for (const auto& [ref, path] : sounds) {
@@ -288,7 +286,7 @@ TEST(StartUp, StartUpLoadsTheCatalogueAndReservesChannels) {
 struct SaveCase {
     const char* name;
     std::function<void(GameRun&)> prepare;
-    SaveData loaded;  // what the game runs with
+    SaveData loaded;               // what the game runs with
     std::optional<Bytes> written;  // nothing: the quit still ends the game, no file appears
 };
 
@@ -328,14 +326,13 @@ TEST(StartUp, TheSaveFileIsReadAtStartAndWrittenOnQuit) {
 
     const SaveCase cases[] = {
         {"no file", nullptr, SaveData{}, defaultFileBytes()},
-        {"20 bytes", [&](GameRun& g) { g.writeSave(twentyBytes); }, twenty,
-         encodeSaveData(twenty)},
+        {"20 bytes", [&](GameRun& g) { g.writeSave(twentyBytes); }, twenty, encodeSaveData(twenty)},
         {"A.B as the name", [&](GameRun& g) { g.writeSave(encodeSaveData(dotted)); }, dotted,
          encodeSaveData(dotted)},
         {"more than 127 bytes", [&](GameRun& g) { g.writeSave(longer); }, fromLonger,
          Bytes(longer.begin(), longer.begin() + 127)},
-        {"values far out of range", [&](GameRun& g) { g.writeSave(encodeSaveData(wild)); },
-         wild, encodeSaveData(wild)},
+        {"values far out of range", [&](GameRun& g) { g.writeSave(encodeSaveData(wild)); }, wild,
+         encodeSaveData(wild)},
         {"a folder in its place", [](GameRun& g) { fs::create_directory(g.savePath()); },
          SaveData{}, std::nullopt},
     };
@@ -372,8 +369,7 @@ TEST(StartUp, OptionsChangedInTheMenusReachTheSaveFileByteForByte) {
     // JOYPAD 1, PLAYER TWO down to JOYPAD 2; Esc to the main menu, the title, and quit.
     int frame = g.titleFirst() + 10;
     for (int key : {vk::Space, vk::Down, vk::Down, vk::Enter, vk::Down, vk::Right, vk::Down,
-                    vk::Down, vk::Right, vk::Down, vk::Left, vk::Escape, vk::Escape,
-                    vk::Escape}) {
+                    vk::Down, vk::Right, vk::Down, vk::Left, vk::Escape, vk::Escape, vk::Escape}) {
         g.rec().tap(frame, key);
         frame += 12;
     }
@@ -393,10 +389,8 @@ TEST(StartUp, AMissingOrBrokenAssetIsNamedAndEndsTheGameWithStatusOne) {
         bool remove;  // else overwritten with bytes that are no picture or sound
     };
     const Case cases[] = {
-        {"Graphics/velmaro.png", true},
-        {"Graphics/records.png", true},
-        {"Graphics/front.png", false},
-        {"Audio/menu.ogg", false},
+        {"Graphics/velmaro.png", true}, {"Graphics/records.png", true},
+        {"Graphics/front.png", false},  {"Audio/menu.ogg", false},
         {"Audio/bgm.ogg", true},
     };
     for (const Case& c : cases) {
