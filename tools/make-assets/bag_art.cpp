@@ -11,6 +11,8 @@ namespace quindle::assets {
 
 namespace {
 
+constexpr double halfTurn = 3.14159265358979323846;
+
 // The full cell as the hold sees it.
 constexpr double cellU = 66, cellV = 24, cellH = 18;
 
@@ -176,22 +178,8 @@ BagStyle brownCheck() {
 const Ramp pearl{{{120, 118, 160}, {176, 174, 210}, {216, 214, 238}, {240, 240, 250},
                   {255, 255, 255}}};
 
-bool insideStar(double a, double b, double ca, double cb, double outer, double inner,
-                double squash) {
-    const double x = a - ca, y = (b - cb) / squash;
-    const double r = std::hypot(x, y);
-    if (r > outer) return false;
-    const double pi = 3.14159265358979;
-    double ang = std::atan2(x, -y);
-    if (ang < 0) ang += 2 * pi;
-    const double sector = 2 * pi / 5;
-    const double t = std::fmod(ang, sector) / sector;  // 0..1 across one point
-    const double k = std::abs(t - 0.5) * 2;                // 1 at a point, 0 between
-    const double edge = inner + (outer - inner) * k;
-    return r <= edge;
-}
-
-// Kind 6: the special bag, pearl white with a gold star on each face it shows.
+// Kind 6: the special bag, pearl white with a band of every colour round its lid; its gold
+// stars are laid on after rendering (see specialBagFrame).
 BagStyle specialBagStyle() {
     BagStyle s;
     s.solid = roundedBox({1, 1, 0.3}, {65, 23, 17.7}, 3.0);
@@ -199,22 +187,49 @@ BagStyle specialBagStyle() {
     s.paint = [](const Hit& h) {
         const FaceCoords f = faceOf(h);
         const int i = shadeIndex(h.light, h.x, h.y);
-        if (f.kind == FaceKind::Front && insideStar(f.a, f.b, 33, 8.8, 8.6, 3.6, 1.0))
-            return shade(pal::yellow, i + 1);
-        if (f.kind == FaceKind::Top && insideStar(f.a, f.b, 33, 12, 11, 4.6, 0.55))
-            return shade(pal::yellow, i + 1);
-        if (f.kind == FaceKind::Left && insideStar(f.a, f.b, 12, 9, 6, 2.6, 1.0))
-            return shade(pal::yellow, i);
-        // A thin band of colours round the lid.
-        if (f.kind != FaceKind::Top && f.b > 14.5 && f.b < 16.5) {
+        if (f.kind != FaceKind::Top && f.b > 13.5 && f.b < 16) {
             static const Ramp* bands[] = {&pal::red, &pal::orange, &pal::yellow, &pal::green,
                                           &pal::teal, &pal::blue, &pal::violet};
-            const int k = static_cast<int>(std::floor((h.p.u + h.p.v) / 4.0)) % 7;
+            const int k = static_cast<int>(std::floor((h.p.u + h.p.v) / 5.0)) % 7;
             return shade(*bands[(k + 7) % 7], 3);
         }
-        return shade(pearl, i + 1);
+        // A faint sheen that drifts from lilac to aqua across the shell.
+        const Rgb base = shade(pearl, i + 1);
+        const double t = 0.5 + 0.5 * std::sin((h.x - h.y) * 0.12);
+        return mix(base, mix(pal::violet[4], pal::teal[4], t), 0.18);
     };
     return s;
+}
+
+std::vector<Point> starCorners(double cx, double cy, double rx, double ry, double innerRatio) {
+    std::vector<Point> corners;
+    for (int k = 0; k < 10; ++k) {
+        const double angle = -halfTurn / 2 + k * halfTurn / 5;
+        const double r = (k % 2) ? innerRatio : 1.0;
+        corners.push_back({cx + rx * r * std::cos(angle), cy + ry * r * std::sin(angle)});
+    }
+    return corners;
+}
+
+// Paints a gold star onto the opaque part of a frame.
+void paintStar(Canvas& c, double cx, double cy, double rx, double ry) {
+    Canvas star(c.width(), c.height());
+    star.forPolygon(starCorners(cx, cy, rx, ry, 0.45), [&](int x, int y) {
+        star.set(x, y, y < cy ? pal::yellow[4] : pal::yellow[3]);
+    });
+    Canvas rim = star;
+    rim.outline(pal::orange[1], false);
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (rim.opaque(x, y)) c.paint(x, y, rim.at(x, y));
+}
+
+void glint(Canvas& c, int x, int y) {
+    c.paint(x, y, pal::white);
+    c.paint(x - 1, y, pal::yellow[4]);
+    c.paint(x + 1, y, pal::yellow[4]);
+    c.paint(x, y - 1, pal::yellow[4]);
+    c.paint(x, y + 1, pal::yellow[4]);
 }
 
 BagStyle styleFor(int kind) {
@@ -237,17 +252,6 @@ void outlineInside(Canvas& c, Rgb colour) {
             if (copy.opaque(x, y) && (!copy.opaque(x - 1, y) || !copy.opaque(x + 1, y) ||
                                       !copy.opaque(x, y - 1) || !copy.opaque(x, y + 1)))
                 c.set(x, y, colour);
-}
-
-void sparkle(Canvas& c, int x, int y, int arm, Rgb core, Rgb ray) {
-    for (int k = 1; k <= arm; ++k) {
-        const Rgb col = k == arm ? ray : core;
-        c.set(x + k, y, col);
-        c.set(x - k, y, col);
-        c.set(x, y + k, col);
-        c.set(x, y - k, col);
-    }
-    c.set(x, y, pal::white);
 }
 
 Canvas renderBag(int kind, double scale, bool withOutline) {
@@ -293,14 +297,20 @@ Canvas shadowFrame(int player) {
 
 }  // namespace
 
-Canvas drawBagIcon(int kind, double scale) { return renderBag(kind, scale, true); }
+Canvas drawBagIcon(int kind, double scale) {
+    Canvas c = renderBag(kind, scale, true);
+    if (kind == specialBag) paintStar(c, 57 * scale, 33 * scale, 9 * scale, 8 * scale);
+    return c;
+}
 
 Canvas drawBagFrame(int frame) {
     if (frame >= 0 && frame <= 5) return renderBag(frame, 1.0, true);
     if (frame == specialBag) {
         Canvas c = renderBag(specialBag, 1.0, true);
-        sparkle(c, 80, 6, 3, pal::yellow[4], pal::yellow[2]);
-        sparkle(c, 6, 32, 2, pal::yellow[4], pal::yellow[2]);
+        paintStar(c, 45, 12, 13, 6.5);  // lying on the lid
+        paintStar(c, 57, 33.5, 8, 7);   // on the front
+        glint(c, 20, 5);
+        glint(c, 74, 17);
         return c;
     }
     if (frame == blinkFrame) return flatBox(pal::white, pal::steel[4], pal::steel[3], pal::steel[1]);

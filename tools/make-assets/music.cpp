@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t beatFrames = 23625;  // 112 beats a minute at 44.1 kHz, exactly
 constexpr int bars = 32;
-constexpr double musicLoudnessDb = -20.0;  // a little under the effects
+constexpr double musicLoudnessDb = -18.5;  // a little under the effects
 constexpr double musicPeakDb = -1.5;
 
 // The melody, one string per bar: note and length in eighths, "r" for a rest.

@@ -13,9 +13,18 @@ namespace {
 constexpr double effectLoudnessDb = -16.0;
 constexpr double peakLimitDb = -1.5;  // leaves room for the encoder's small overshoots
 
+// A few milliseconds of silence at either end: the encoder smears a sharp onset a little
+// ahead of itself, and the smear must land in silence, not in a click.
+constexpr double quietEdge = 0.006;
+
 Sound finish(Sound s, double fadeIn = 0.002, double fadeOut = 0.010) {
     fadeEnds(s, fadeIn, fadeOut);
     normalise(s, effectLoudnessDb, peakLimitDb);
+    const size_t edge = frames(quietEdge);
+    for (std::vector<float>& ch : s.channels) {
+        ch.insert(ch.begin(), edge, 0.0f);
+        ch.insert(ch.end(), edge, 0.0f);
+    }
     return s;
 }
 

@@ -1,0 +1,78 @@
+// The game's pictures and sounds as the game loads them (file, cell size, count, mask colour,
+// looping), and helpers to read them back through the headless platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+
+namespace quindle::test {
+
+struct PictureEntry {
+    const char* name;                  // stem under Graphics/
+    int cellWidth, cellHeight, cells;  // 0 x 0: a whole picture, one frame
+    int maskR, maskG, maskB;
+};
+
+inline const std::vector<PictureEntry>& gamePictures() {
+    static const std::vector<PictureEntry> pictures = {
+        {"velmaro", 0, 0, 1, 0, 255, 0},      {"game", 0, 0, 1, 0, 255, 0},
+        {"tilebag", 0, 0, 1, 0, 255, 0},      {"titlesmall", 0, 0, 1, 0, 255, 0},
+        {"title", 0, 0, 1, 0, 255, 0},        {"hudtext", 49, 9, 8, 0, 255, 0},
+        {"energy", 1, 10, 2, 0, 255, 0},      {"planes", 17, 26, 2, 0, 255, 0},
+        {"bags", 90, 42, 12, 96, 0, 184},     {"records", 0, 0, 1, 96, 0, 184},
+        {"winlose", 194, 12, 8, 0, 0, 0},     {"weights", 84, 12, 7, 0, 0, 0},
+        {"menufont", 16, 14, 37, 0, 0, 0},    {"menufontsmall", 14, 10, 37, 0, 0, 0},
+        {"copysign", 0, 0, 1, 0, 0, 0},       {"front", 273, 2, 2, 0, 0, 0},
+    };
+    return pictures;
+}
+
+struct SoundEntry {
+    const char* name;  // stem under Audio/
+    int looping;
+};
+
+inline const std::vector<SoundEntry>& gameSounds() {
+    static const std::vector<SoundEntry> sounds = {
+        {"bgm", 1},  {"combo", 0}, {"land", 0},    {"throw", 0}, {"plane", 0},
+        {"end", 0},  {"menu", 0},  {"forward", 0}, {"back", 0},
+    };
+    return sounds;
+}
+
+inline std::string gamePath(const std::string& relative) {
+    return std::string(QUINDLE_GAME_DIR) + "/" + relative;
+}
+
+// A frame's pixels as drawn by the platform: 0xRRGGBB, or ~0u where the frame let the
+// backdrop through.
+struct DrawnFrame {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    bool transparent(int x, int y) const { return rgb[size_t(y) * width + x] == ~0u; }
+    uint32_t at(int x, int y) const { return rgb[size_t(y) * width + x]; }
+};
+
+// The header of a PNG file: size, bit depth and colour type (2 is RGB without alpha).
+struct PngHeader {
+    bool valid = false;
+    int width = 0, height = 0, bitDepth = 0, colourType = -1;
+};
+PngHeader readPngHeader(const std::string& path);
+
+// Loads a picture with the given mask colour and the entry's cell size, and draws every frame
+// onto two different backdrops in masked mode; a pixel is transparent where both backdrops
+// show through. Empty, with the reason in error, when the picture does not load.
+std::vector<DrawnFrame> drawFrames(const PictureEntry& entry, int maskR, int maskG, int maskB,
+                                   std::string& error);
+inline std::vector<DrawnFrame> drawFrames(const PictureEntry& entry, std::string& error) {
+    return drawFrames(entry, entry.maskR, entry.maskG, entry.maskB, error);
+}
+// The picture's own pixels, every one opaque: drawn with two mask colours the art never uses
+// (a pixel keyed out by one is taken from the other).
+std::vector<DrawnFrame> rawFrames(const PictureEntry& entry, std::string& error);
+
+}  // namespace quindle::test
