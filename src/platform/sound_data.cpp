@@ -31,21 +31,6 @@ size_t readMemory(void* out, size_t size, size_t count, void* source) {
     return items;
 }
 
-int seekMemory(void* source, ogg_int64_t offset, int whence) {
-    auto* reader = static_cast<MemoryReader*>(source);
-    int64_t base = whence == SEEK_SET   ? 0
-                   : whence == SEEK_CUR ? static_cast<int64_t>(reader->position)
-                                        : static_cast<int64_t>(reader->bytes->size());
-    int64_t target = base + offset;
-    if (target < 0 || target > static_cast<int64_t>(reader->bytes->size())) return -1;
-    reader->position = static_cast<size_t>(target);
-    return 0;
-}
-
-long tellMemory(void* source) {
-    return static_cast<long>(static_cast<MemoryReader*>(source)->position);
-}
-
 std::string vorbisReason(int code) {
     switch (code) {
         case OV_EREAD: return "read error";
@@ -116,7 +101,9 @@ std::optional<SoundData> decodeOgg(const std::vector<uint8_t>& bytes, std::strin
         return std::nullopt;
     }
     MemoryReader reader{&bytes};
-    ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
+    // Opened as a stream, without seeking: the game decodes every sound front to back, and the
+    // seekable open of libvorbisfile leaks memory on some damaged files.
+    ov_callbacks callbacks{readMemory, nullptr, nullptr, nullptr};
     OggVorbis_File file;
     int opened = ov_open_callbacks(&reader, &file, nullptr, 0, callbacks);
     if (opened != 0) {  // the bytes stay ours; nothing to clear
