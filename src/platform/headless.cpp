@@ -114,14 +114,40 @@ struct HeadlessPlatform::Impl {
         }
     }
 
+    // One back-buffer pixel as 0xRRGGBB; 16-bit colour is widened by repeating its top bits,
+    // as a display does.
+    uint32_t pixelAt(int x, int y) const {
+        const auto* row = static_cast<const uint8_t*>(surface->pixels) +
+                          static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
+        if (surface->format->BytesPerPixel == 2) {
+            uint16_t v;
+            std::memcpy(&v, row + static_cast<size_t>(x) * 2, 2);
+            const uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+            return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) |
+                   ((b << 3) | (b >> 2));
+        }
+        uint32_t v;
+        std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+        return v & 0xFFFFFFu;
+    }
+
     // The back buffer as 0xRRGGBB words.
     void readBack(std::vector<uint32_t>& out) const {
         out.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
         if (!renderer) return;
         SDL_RenderFlush(renderer);
-        SDL_ConvertPixels(screenWidth, screenHeight, surface->format->format, surface->pixels,
-                          surface->pitch, SDL_PIXELFORMAT_RGB888, out.data(), screenWidth * 4);
-        for (uint32_t& p : out) p &= 0xFFFFFFu;
+        for (int y = 0; y < screenHeight; ++y) {
+            uint32_t* row = out.data() + static_cast<size_t>(y) * screenWidth;
+            if (surface->format->BytesPerPixel == 4) {
+                std::memcpy(row,
+                            static_cast<const uint8_t*>(surface->pixels) +
+                                static_cast<size_t>(y) * static_cast<size_t>(surface->pitch),
+                            screenWidth * 4);
+                for (int x = 0; x < screenWidth; ++x) row[x] &= 0xFFFFFFu;
+            } else {
+                for (int x = 0; x < screenWidth; ++x) row[x] = pixelAt(x, y);
+            }
+        }
     }
 
     void logDraw(DrawCall::Op op, ImageRef image, int frame, int x, int y, int w, int h) {
@@ -343,10 +369,10 @@ void HeadlessPlatform::hidePointer() { impl_->pointerHidden = true; }
 void HeadlessPlatform::setAppTitle(const std::string& text) { impl_->title = text; }
 
 uint32_t HeadlessPlatform::backPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= screenWidth || y >= screenHeight) return 0;
-    std::vector<uint32_t> pixels;
-    impl_->readBack(pixels);
-    return pixels[static_cast<size_t>(y) * screenWidth + static_cast<size_t>(x)];
+    const Impl& m = *impl_;
+    if (x < 0 || y < 0 || x >= screenWidth || y >= screenHeight || !m.renderer) return 0;
+    SDL_RenderFlush(m.renderer);  // cheap when nothing is queued, so pixel by pixel is fine
+    return m.pixelAt(x, y);
 }
 
 void HeadlessPlatform::flushDrawing() {

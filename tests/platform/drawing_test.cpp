@@ -306,6 +306,7 @@ TEST(DrawingDepth, SixteenBitsQuantiseThePicture) {
     EXPECT_EQ((got >> 16) >> 3, 0x13u >> 3);
     EXPECT_EQ(((got >> 8) & 255) >> 2, 0x57u >> 2);
     EXPECT_EQ((got & 255) >> 3, 0x9Bu >> 3);
+    EXPECT_EQ(p.backPixel(0, 0), got);
 }
 
 }  // namespace

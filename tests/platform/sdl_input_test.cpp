@@ -163,18 +163,29 @@ TEST_F(RealPlatform, ClockAndTickerOnRealTime) {
     EXPECT_EQ(p->waitTicker(t), 0);
 }
 
-TEST_F(RealPlatform, ChannelsWorkOnASilentDevice) {
-    ChannelRef a = p->allocChannel();
-    ChannelRef b = p->allocChannel();
-    EXPECT_NE(a, 0);
-    EXPECT_NE(a, b);
-    p->setChannelVolume(a, 0.5f);
-    p->setChannelPan(a, -1);
-    p->stopChannel(a);
-    p->stopChannel(a);
-    EXPECT_EQ(p->playSound(0), 0);
-    EXPECT_EQ(p->loadSound("no-such-sound.ogg", 0), 0);
-    EXPECT_NE(p->lastError().find("no-such-sound.ogg"), std::string::npos);
+TEST_F(RealPlatform, SoundsAndChannelsWorkWithAndWithoutAnAudioDevice) {
+    const std::string land = std::string(QUINDLE_GAME_DIR) + "/Audio/land.ogg";
+    for (const char* driver : {"dummy", "no-such-driver"}) {  // the second opens no device
+        p.reset();
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        p = createSdlPlatform();
+        SoundRef sound = p->loadSound(land, 0);
+        ASSERT_NE(sound, 0) << driver << ": " << p->lastError();
+        ChannelRef a = p->playSound(sound);
+        ChannelRef b = p->playSound(sound);
+        ChannelRef c = p->allocChannel();
+        EXPECT_NE(a, 0) << driver;
+        EXPECT_NE(a, b) << driver;
+        EXPECT_NE(b, c) << driver;
+        p->setChannelVolume(a, 0.5f);
+        p->setChannelPan(a, -1);
+        p->stopChannel(a);
+        p->stopChannel(a);
+        p->delay(30);
+        EXPECT_EQ(p->playSound(0), 0);
+        EXPECT_EQ(p->loadSound("no-such-sound.ogg", 0), 0);
+        EXPECT_NE(p->lastError().find("no-such-sound.ogg"), std::string::npos);
+    }
 }
 
 }  // namespace
