@@ -16,6 +16,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+# In a sanitizer build, the X11 and D-Bus libraries SDL loads for a real window leave a few
+# allocations at exit that are not ours; our own code's leaks are checked by the gtest suites.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-detect_leaks=0}
 failures=0
 
 # pixel <png> <x> <y>: "r,g,b" of one pixel
