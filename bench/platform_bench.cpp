@@ -56,7 +56,8 @@ void BM_PacedPresents(benchmark::State& state) {
         const double wall = at.back() / 1000.0;
         const double cpu = processCpuSeconds() - cpuStart;
         std::vector<double> deviation;
-        for (size_t i = 1; i < at.size(); ++i) deviation.push_back(std::abs(at[i] - at[i - 1] - frameMs));
+        for (size_t i = 1; i < at.size(); ++i)
+            deviation.push_back(std::abs(at[i] - at[i - 1] - frameMs));
         std::sort(deviation.begin(), deviation.end());
         state.counters["mean_interval_ms"] = at.back() / pacedFrames;
         state.counters["p99_deviation_ms"] =

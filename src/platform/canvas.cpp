@@ -119,8 +119,8 @@ SDL_Texture* Canvas::textureFor(ImageRef image, Entry& e, bool& baked) {
 SDL_Texture* Canvas::variantFor(ImageRef image, Entry& e, uint8_t alpha) {
     const bool masked = state_.blend == BlendMasked;
     const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
-    const uint64_t key = (static_cast<uint64_t>(masked) << 32) | (r << 24) | (g << 16) |
-                         (b << 8) | alpha;
+    const uint64_t key =
+        (static_cast<uint64_t>(masked) << 32) | (r << 24) | (g << 16) | (b << 8) | alpha;
     for (Variant& v : variants_) {
         if (v.image == image && v.key == key) {
             v.lastUse = ++useClock_;
@@ -128,10 +128,9 @@ SDL_Texture* Canvas::variantFor(ImageRef image, Entry& e, uint8_t alpha) {
         }
     }
     if (variants_.size() >= maxVariants) {
-        auto oldest = std::min_element(variants_.begin(), variants_.end(),
-                                       [](const Variant& x, const Variant& y) {
-                                           return x.lastUse < y.lastUse;
-                                       });
+        auto oldest = std::min_element(
+            variants_.begin(), variants_.end(),
+            [](const Variant& x, const Variant& y) { return x.lastUse < y.lastUse; });
         SDL_DestroyTexture(oldest->texture);
         variants_.erase(oldest);
     }
@@ -193,8 +192,7 @@ void Canvas::clear() {
     SDL_RenderClear(renderer_);  // the whole back buffer, whatever the clip rectangle
 }
 
-void Canvas::copyFrame(SDL_Texture* texture, bool baked, const FrameRect& frame, int x,
-                       int y) {
+void Canvas::copyFrame(SDL_Texture* texture, bool baked, const FrameRect& frame, int x, int y) {
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     uint8_t alpha = 255;
     uint8_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
@@ -202,14 +200,21 @@ void Canvas::copyFrame(SDL_Texture* texture, bool baked, const FrameRect& frame,
         r = g = b = 255;
     } else {
         switch (state_.blend) {
-            case BlendSolid: mode = SDL_BLENDMODE_NONE; break;
-            case BlendAlpha: alpha = drawAlpha8(); break;
+            case BlendSolid:
+                mode = SDL_BLENDMODE_NONE;
+                break;
+            case BlendAlpha:
+                alpha = drawAlpha8();
+                break;
             case BlendAdditive:
                 mode = SDL_BLENDMODE_ADD;
                 alpha = drawAlpha8();
                 break;
-            case BlendMultiply: mode = SDL_BLENDMODE_MOD; break;
-            default: break;  // masked: the texture's alpha is all or nothing
+            case BlendMultiply:
+                mode = SDL_BLENDMODE_MOD;
+                break;
+            default:
+                break;  // masked: the texture's alpha is all or nothing
         }
     }
     SDL_SetTextureBlendMode(texture, mode);
@@ -271,8 +276,11 @@ void Canvas::drawRect(int x, int y, int width, int height) {
             mode = SDL_BLENDMODE_ADD;
             alpha = static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f));
             break;
-        case BlendMultiply: mode = SDL_BLENDMODE_MOD; break;
-        default: break;  // masked and solid: opaque
+        case BlendMultiply:
+            mode = SDL_BLENDMODE_MOD;
+            break;
+        default:
+            break;  // masked and solid: opaque
     }
     SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_SetRenderDrawColor(renderer_, channel(state_.r), channel(state_.g), channel(state_.b),

@@ -153,12 +153,10 @@ struct HeadlessPlatform::Impl {
     void logDraw(DrawCall::Op op, ImageRef image, int frame, int x, int y, int w, int h) {
         if (!options.logDraws) return;
         const DrawState& s = canvas.state();
-        drawLog.push_back(DrawCall{op, image, frame, x, y, w, h, s.blend, s.alpha,
-                                   op == DrawCall::Clear ? s.clearR : s.r,
-                                   op == DrawCall::Clear ? s.clearG : s.g,
-                                   op == DrawCall::Clear ? s.clearB : s.b,
-                                   ViewportRect{s.viewport.x, s.viewport.y, s.viewport.width,
-                                                s.viewport.height}});
+        drawLog.push_back(DrawCall{
+            op, image, frame, x, y, w, h, s.blend, s.alpha, op == DrawCall::Clear ? s.clearR : s.r,
+            op == DrawCall::Clear ? s.clearG : s.g, op == DrawCall::Clear ? s.clearB : s.b,
+            ViewportRect{s.viewport.x, s.viewport.y, s.viewport.width, s.viewport.height}});
     }
 
     void frameSize(ImageRef image, int frame, int& w, int& h) const {
@@ -324,7 +322,9 @@ void HeadlessPlatform::clearScreen() {
     impl_->canvas.clear();
 }
 
-void HeadlessPlatform::setClearColour(int r, int g, int b) { impl_->canvas.setClearColour(r, g, b); }
+void HeadlessPlatform::setClearColour(int r, int g, int b) {
+    impl_->canvas.setClearColour(r, g, b);
+}
 void HeadlessPlatform::setDrawColour(int r, int g, int b) { impl_->canvas.setDrawColour(r, g, b); }
 void HeadlessPlatform::setDrawAlpha(float opacity) { impl_->canvas.setDrawAlpha(opacity); }
 void HeadlessPlatform::setBlendMode(int mode) { impl_->canvas.setBlendMode(mode); }

@@ -74,8 +74,8 @@ void Mixer::mix(int16_t* stereoOut, int frames) {
                 if (!v.sound->looping) break;
                 v.position = 0;
             }
-            const int64_t run = std::min<int64_t>(length - v.position,
-                                                  static_cast<int64_t>((samples - out) / 2));
+            const int64_t run =
+                std::min<int64_t>(length - v.position, static_cast<int64_t>((samples - out) / 2));
             const int16_t* src = pcm + v.position * 2;
             float* dst = accumulator_.data() + out;
             for (int64_t i = 0; i < run; ++i) {

@@ -35,8 +35,8 @@ std::optional<Picture> decodePng(const std::vector<uint8_t>& bytes, MaskColour m
     const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     if (image.width == 0 || image.height == 0 ||
         static_cast<uint64_t>(image.width) * image.height > maxPicturePixels) {
-        error = "picture size " + std::to_string(image.width) + "x" +
-                std::to_string(image.height) + " is out of range";
+        error = "picture size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " is out of range";
         png_image_free(&image);
         return std::nullopt;
     }
@@ -78,10 +78,10 @@ bool cutStrip(Picture& picture, int cellWidth, int cellHeight, int firstCell, in
     const int64_t down = picture.height / cellHeight;
     const int64_t needed = static_cast<int64_t>(firstCell) + cellCount;
     if (across * down < needed) {
-        error = "picture " + std::to_string(picture.width) + "x" +
-                std::to_string(picture.height) + " holds " + std::to_string(across * down) +
-                " whole cells of " + std::to_string(cellWidth) + "x" +
-                std::to_string(cellHeight) + ", " + std::to_string(needed) + " needed";
+        error = "picture " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                " holds " + std::to_string(across * down) + " whole cells of " +
+                std::to_string(cellWidth) + "x" + std::to_string(cellHeight) + ", " +
+                std::to_string(needed) + " needed";
         return false;
     }
     picture.frames.clear();

@@ -16,7 +16,8 @@ SdlJoypads::~SdlJoypads() { closeAll(); }
 
 int SdlJoypads::portOf(SDL_JoystickID id) const {
     for (int port = 0; port < InputState::portCount; ++port)
-        if (ports_[static_cast<size_t>(port)].joystick && ports_[static_cast<size_t>(port)].id == id)
+        if (ports_[static_cast<size_t>(port)].joystick &&
+            ports_[static_cast<size_t>(port)].id == id)
             return port;
     return -1;
 }
@@ -57,7 +58,9 @@ void SdlJoypads::openAttached() {
 void SdlJoypads::handle(const SDL_Event& event, InputState& input) {
     switch (event.type) {
         case SDL_JOYDEVICEADDED:
-        case SDL_CONTROLLERDEVICEADDED: open(event.jdevice.which); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            open(event.jdevice.which);
+            break;
         case SDL_JOYDEVICEREMOVED:
         case SDL_CONTROLLERDEVICEREMOVED: {
             int port = portOf(event.jdevice.which);
@@ -79,7 +82,8 @@ void SdlJoypads::handle(const SDL_Event& event, InputState& input) {
                 input.buttonWentDown(port, event.jbutton.button);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -102,7 +106,8 @@ int SdlJoypads::enumerate(InputState& input) {
     ports_ = after;
     for (int port = 0; port < InputState::portCount; ++port)
         if (before[static_cast<size_t>(port)].id != ports_[static_cast<size_t>(port)].id ||
-            before[static_cast<size_t>(port)].joystick != ports_[static_cast<size_t>(port)].joystick)
+            before[static_cast<size_t>(port)].joystick !=
+                ports_[static_cast<size_t>(port)].joystick)
             input.clearPort(port);  // a press belongs to the pad, not the port
     return static_cast<int>(next);
 }

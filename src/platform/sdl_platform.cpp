@@ -75,8 +75,8 @@ public:
     void drawRect(int x, int y, int w, int h) override { canvas_.drawRect(x, y, w, h); }
     void setMaskColour(int r, int g, int b) override { mask_ = MaskColour{r, g, b}; }
     ImageRef loadImage(const std::string& path) override;
-    ImageRef loadImageStrip(const std::string& path, int cellWidth, int cellHeight,
-                            int firstCell, int cellCount) override;
+    ImageRef loadImageStrip(const std::string& path, int cellWidth, int cellHeight, int firstCell,
+                            int cellCount) override;
     void hidePointer() override { SDL_ShowCursor(SDL_DISABLE); }
     void setAppTitle(const std::string& text) override;
 
@@ -206,9 +206,8 @@ void SdlPlatform::advanceSilentMixer() {
     if (audio_) return;
     const auto now = Clock::now();
     const auto elapsed = now - silentMixedUntil_;
-    const int64_t frames =
-        std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * mixerRate /
-        1000000;
+    const int64_t frames = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
+                           mixerRate / 1000000;
     if (frames <= 0) return;
     silentMixedUntil_ += std::chrono::microseconds(frames * 1000000 / mixerRate);
     const int chunk = static_cast<int>(std::min<int64_t>(frames, mixerRate));
@@ -235,8 +234,11 @@ void SdlPlatform::pumpEvents() {
                     e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                     input_.flush();
                 break;
-            case SDL_QUIT: break;  // the game ends only from its title screen
-            default: joypads_.handle(e, input_); break;
+            case SDL_QUIT:
+                break;  // the game ends only from its title screen
+            default:
+                joypads_.handle(e, input_);
+                break;
         }
     }
     advanceSilentMixer();
@@ -313,11 +315,11 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     SDL_GetDisplayUsableBounds(0, &usable);
     SDL_DisplayMode desktop{};
     const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
-    int scale = std::max(1, std::min((usable.w - desktopMarginX) / width_,
-                                     (usable.h - desktopMarginY) / height_));
+    int scale = std::max(
+        1, std::min((usable.w - desktopMarginX) / width_, (usable.h - desktopMarginY) / height_));
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
-                   width_ * scale, height_ * scale};
+    SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                   static_cast<int>(SDL_WINDOWPOS_CENTERED), width_ * scale, height_ * scale};
     if (fullScreen) {
         // Full screen keeps the desktop's own mode (switching modes upsets multi-monitor
         // set-ups). The window is also made the display's size, for X servers without a
@@ -354,8 +356,8 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     }
     target_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!target_ && format != SDL_PIXELFORMAT_ARGB8888)
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_TARGET, width_, height_);
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    width_, height_);
     if (!target_) {
         lastError_ = std::string("cannot make the picture buffer: ") + SDL_GetError();
         closeGraphics();

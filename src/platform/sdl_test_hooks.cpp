@@ -32,8 +32,7 @@ SDL_Joystick* joystickOf(int pad) {
 
 }  // namespace
 
-bool pushKey(const std::string& positionName, const std::string& keyName, bool down,
-             bool repeat) {
+bool pushKey(const std::string& positionName, const std::string& keyName, bool down, bool repeat) {
     SDL_Scancode scancode = SDL_GetScancodeFromName(positionName.c_str());
     SDL_Keycode keycode =
         keyName.size() == 1
@@ -57,11 +56,10 @@ void pushFocus(bool gained) {
 }
 
 int attachVirtualPad(bool mapped) {
-    int index = mapped ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                                   SDL_CONTROLLER_AXIS_MAX,
-                                                   SDL_CONTROLLER_BUTTON_MAX, 0)
-                       : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, rawAxes,
-                                                   rawButtons, rawHats);
+    int index =
+        mapped ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                           SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0)
+               : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, rawAxes, rawButtons, rawHats);
     if (index < 0) return -1;
     SDL_Joystick* joystick = SDL_JoystickOpen(index);
     if (!joystick) return -1;

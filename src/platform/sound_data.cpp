@@ -33,14 +33,22 @@ size_t readMemory(void* out, size_t size, size_t count, void* source) {
 
 std::string vorbisReason(int code) {
     switch (code) {
-        case OV_EREAD: return "read error";
-        case OV_ENOTVORBIS: return "not Ogg Vorbis data";
-        case OV_EVERSION: return "unsupported Vorbis version";
-        case OV_EBADHEADER: return "damaged Vorbis header";
-        case OV_EFAULT: return "decoder fault";
-        case OV_EBADLINK: return "damaged stream";
-        case OV_EINVAL: return "invalid stream";
-        default: return "undecodable (code " + std::to_string(code) + ")";
+        case OV_EREAD:
+            return "read error";
+        case OV_ENOTVORBIS:
+            return "not Ogg Vorbis data";
+        case OV_EVERSION:
+            return "unsupported Vorbis version";
+        case OV_EBADHEADER:
+            return "damaged Vorbis header";
+        case OV_EFAULT:
+            return "decoder fault";
+        case OV_EBADLINK:
+            return "damaged stream";
+        case OV_EINVAL:
+            return "invalid stream";
+        default:
+            return "undecodable (code " + std::to_string(code) + ")";
     }
 }
 

@@ -63,7 +63,7 @@ TEST(VirtualClock, PacedFramesPutSixtyInASecondAndALateFrameRestarts) {
     EXPECT_EQ(p.now(), 1030);  // shown at once
     p.presentFrame(-1);
     EXPECT_EQ(p.now(), 1046);  // the schedule starts again from 1030
-    p.delay(5);  // early enough: the schedule holds
+    p.delay(5);                // early enough: the schedule holds
     p.presentFrame(-1);
     EXPECT_EQ(p.now(), 1063);
 }

@@ -19,8 +19,8 @@ struct Drawing : ::testing::Test {
 
     ImageRef picture(const std::string& name, int w, int h, const std::vector<uint32_t>& argb,
                      bool withAlpha = false) {
-        EXPECT_TRUE(test::writeBytes(p.workDir() + "/" + name, test::encodePng(w, h, argb,
-                                                                                 withAlpha)));
+        EXPECT_TRUE(
+            test::writeBytes(p.workDir() + "/" + name, test::encodePng(w, h, argb, withAlpha)));
         ImageRef image = p.loadImage(name);
         EXPECT_NE(image, 0) << p.lastError();
         return image;
@@ -211,9 +211,14 @@ TEST_F(Drawing, TilesCoverTheViewportFromAnyOffset) {
     for (uint32_t i = 0; i < 6; ++i) px.push_back(0xFF000000 | (i + 1) * 0x101010);
     ImageRef tile = picture("tile.png", 3, 2, px);
     const std::pair<int, int> offsets[] = {
-        {0, 0},        {-1, -1},           {2, 1},
-        {INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}, {INT_MAX - 1, INT_MAX},
-        {INT_MIN + 1, INT_MIN}, {1000000007, -999999999},
+        {0, 0},
+        {-1, -1},
+        {2, 1},
+        {INT_MAX, INT_MIN},
+        {INT_MIN, INT_MAX},
+        {INT_MAX - 1, INT_MAX},
+        {INT_MIN + 1, INT_MIN},
+        {1000000007, -999999999},
     };
     auto expected = [&](int64_t sx, int64_t sy, int64_t x, int64_t y) {
         int64_t cx = ((sx - x) % 3 + 3) % 3, cy = ((sy - y) % 2 + 2) % 2;
@@ -245,8 +250,12 @@ TEST_F(Drawing, TilesCoverTheViewportFromAnyOffset) {
 TEST_F(Drawing, FarAwayImagesAndRectanglesDrawNothing) {
     ImageRef white = picture("white.png", 8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF));
     clearTo(0);
-    for (auto [x, y] : {std::pair{INT_MAX, 0}, {INT_MIN, 0}, {0, INT_MAX}, {INT_MAX - 3, INT_MIN},
-                        {-8, 0}, {640, 0}}) {
+    for (auto [x, y] : {std::pair{INT_MAX, 0},
+                        {INT_MIN, 0},
+                        {0, INT_MAX},
+                        {INT_MAX - 3, INT_MIN},
+                        {-8, 0},
+                        {640, 0}}) {
         p.drawImage(white, x, y, 0);
         p.drawRect(x, y, 8, 8);
         p.drawRect(x, y, INT_MAX, INT_MAX);

@@ -45,7 +45,8 @@ TEST(Loaders, BadPicturesLoadNothingAndSayWhy) {
     huge[16] = 0, huge[17] = 1, huge[18] = 0x86, huge[19] = 0xA0;
     huge[20] = 0, huge[21] = 1, huge[22] = 0x86, huge[23] = 0xA0;
     const uint32_t crc = test::pngCrc(&huge[12], 17);
-    for (int i = 0; i < 4; ++i) huge[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        huge[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     const BadFile files[] = {
         {"empty.png", {}, "empty"},
         {"text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "PNG"},

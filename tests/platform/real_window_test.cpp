@@ -27,10 +27,9 @@ TEST(RealWindow, DrawsPresentsAndTakesKeys) {
     p->hidePointer();
 
     // A 2 x 1 picture: magenta (the mask colour) and white, drawn tinted yellow.
-    const std::string picture =
-        (std::filesystem::temp_directory_path() / ("quindle-window-" + std::to_string(depth) +
-                                                   ".png"))
-            .string();
+    const std::string picture = (std::filesystem::temp_directory_path() /
+                                 ("quindle-window-" + std::to_string(depth) + ".png"))
+                                    .string();
     ASSERT_TRUE(test::writeBytes(picture, test::encodePng(2, 1, {0xFFFF00FF, 0xFFFFFFFF}, false)));
     p->setMaskColour(255, 0, 255);
     ImageRef image = p->loadImage(picture);

@@ -30,18 +30,30 @@ TEST_F(RealPlatform, KeysGetWindowsCodesByLayoutForLettersAndByPositionOtherwise
         int code;
     };
     const Case cases[] = {
-        {"A", "a", 'A'},          {"Q", "a", 'A'},  // the A key of a French keyboard
-        {"Y", "z", 'Z'},          {"Z", "y", 'Y'},  // German
-        {"1", "&", '1'},          {"0", "0", '0'},
-        {".", ".", vk::FullStop}, {"/", ".", vk::FullStop},
-        {"Left", "Left", vk::Left}, {"Down", "Down", vk::Down},
-        {"Return", "Return", vk::Enter}, {"Keypad Enter", "Keypad Enter", vk::Enter},
-        {"Escape", "Escape", vk::Escape}, {"Space", "Space", vk::Space},
+        {"A", "a", 'A'},
+        {"Q", "a", 'A'},  // the A key of a French keyboard
+        {"Y", "z", 'Z'},
+        {"Z", "y", 'Y'},  // German
+        {"1", "&", '1'},
+        {"0", "0", '0'},
+        {".", ".", vk::FullStop},
+        {"/", ".", vk::FullStop},
+        {"Left", "Left", vk::Left},
+        {"Down", "Down", vk::Down},
+        {"Return", "Return", vk::Enter},
+        {"Keypad Enter", "Keypad Enter", vk::Enter},
+        {"Escape", "Escape", vk::Escape},
+        {"Space", "Space", vk::Space},
         {"Backspace", "Backspace", vk::Backspace},
-        {"Left Shift", "Left Shift", vk::LeftShift}, {"Right Shift", "Right Shift", vk::RightShift},
-        {"Left Ctrl", "Left Ctrl", vk::LeftCtrl},  {"Right Ctrl", "Right Ctrl", vk::RightCtrl},
-        {"Left Alt", "Left Alt", vk::LeftAlt},     {"Right Alt", "Right Alt", vk::RightAlt},
-        {"Keypad .", "Keypad .", 0x6E}, {"Keypad 4", "Keypad 4", 0x64}, {"F1", "F1", 0x70},
+        {"Left Shift", "Left Shift", vk::LeftShift},
+        {"Right Shift", "Right Shift", vk::RightShift},
+        {"Left Ctrl", "Left Ctrl", vk::LeftCtrl},
+        {"Right Ctrl", "Right Ctrl", vk::RightCtrl},
+        {"Left Alt", "Left Alt", vk::LeftAlt},
+        {"Right Alt", "Right Alt", vk::RightAlt},
+        {"Keypad .", "Keypad .", 0x6E},
+        {"Keypad 4", "Keypad 4", 0x64},
+        {"F1", "F1", 0x70},
         {";", "m", 'M'},  // the M key of a French keyboard
     };
     for (const Case& c : cases) {

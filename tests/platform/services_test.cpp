@@ -109,8 +109,8 @@ TEST(MessageBoxes, ScriptedAnswersThenClosed) {
     EXPECT_EQ(p.askYesNoCancel("Full screen?"), 1);
     EXPECT_EQ(p.askYesNoCancel("32 Bit colour depth?"), 0);
     EXPECT_EQ(p.askYesNoCancel("Again?"), -1);
-    EXPECT_EQ(p.questions(), (std::vector<std::string>{"Full screen?", "32 Bit colour depth?",
-                                                        "Again?"}));
+    EXPECT_EQ(p.questions(),
+              (std::vector<std::string>{"Full screen?", "32 Bit colour depth?", "Again?"}));
     p.showError("no display");
     EXPECT_EQ(p.errorsShown(), std::vector<std::string>{"no display"});
 }

@@ -44,8 +44,8 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint32_t
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);  // no filter
         for (int x = 0; x < width; ++x) {
-            uint32_t p = argb[static_cast<size_t>(y) * static_cast<size_t>(width) +
-                              static_cast<size_t>(x)];
+            uint32_t p =
+                argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
             raw.push_back(static_cast<uint8_t>(p >> 16));
             raw.push_back(static_cast<uint8_t>(p >> 8));
             raw.push_back(static_cast<uint8_t>(p));
@@ -80,7 +80,8 @@ uint32_t pngCrc(const uint8_t* data, size_t n) { return crc32(data, n); }
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(f);
 }
 
