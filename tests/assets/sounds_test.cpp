@@ -127,23 +127,22 @@ TEST(Sounds, EffectsAreEvenlyLoudAndTheMusicALittleQuieter) {
 
 TEST(Sounds, TheMusicLoopsWithoutAJump) {
     // Played as a loop the last sample is followed by the first: that step must be no bigger
-    // than the ordinary steps inside the tune.
+    // than the steps the tune itself takes just before and just after it.
     const Decoded& d = sounds().at("bgm");
-    const size_t n = d.frames();
+    const size_t n = d.frames(), around = rate / 100;
     for (int c = 0; c < 2; ++c) {
-        std::vector<int> steps;
-        steps.reserve(n);
-        for (size_t i = 0; i + 1 < n; ++i) steps.push_back(std::abs(d.pcm[2 * (i + 1) + c] - d.pcm[2 * i + c]));
-        std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 99 / 100), steps.end());
-        const int ordinary = steps[steps.size() * 99 / 100];
-        const int seam = std::abs(d.pcm[size_t(c)] - d.pcm[2 * (n - 1) + c]);
-        EXPECT_LE(seam, ordinary) << "channel " << c;
+        auto at = [&](size_t i) { return int(d.pcm[2 * i + c]); };
+        int local = 0;
+        for (size_t i = 0; i + 1 < around; ++i)
+            local = std::max({local, std::abs(at(i + 1) - at(i)),
+                              std::abs(at(n - 1 - i) - at(n - 2 - i))});
+        const int seam = std::abs(at(0) - at(n - 1));
+        EXPECT_LE(seam, local) << "channel " << c;
         // And the tune does not fade to silence at the seam to hide it.
-        int nearSeam = 0;
+        int loudest = 0;
         for (size_t i = 0; i < size_t(rate / 10); ++i)
-            nearSeam = std::max({nearSeam, std::abs(int(d.pcm[2 * i + c])),
-                                 std::abs(int(d.pcm[2 * (n - 1 - i) + c]))});
-        EXPECT_GT(nearSeam, 2000) << "channel " << c;
+            loudest = std::max({loudest, std::abs(at(i)), std::abs(at(n - 1 - i))});
+        EXPECT_GT(loudest, 2000) << "channel " << c;
     }
 }
 

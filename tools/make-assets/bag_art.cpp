@@ -89,7 +89,8 @@ BagStyle blueTrunk() {
     return s;
 }
 
-// Kind 2: a soft green duffel bag, round in section, with a zip and a pale band.
+// Kind 2: a soft green duffel bag, round in section, with a zip along the top and two dark
+// handle straps round it.
 BagStyle greenDuffel() {
     BagStyle s;
     const Vec3 a{12.5, 12, 8.8}, b{53.5, 12, 8.8};
@@ -98,11 +99,13 @@ BagStyle greenDuffel() {
     s.paint = [](const Hit& h) {
         int i = shadeIndex(h.light, h.x, h.y);
         const double u = h.p.u;
-        if (h.normal.h > 0.55 && std::abs(h.p.v - 11.0) < 1.3 && u > 8 && u < 58)
-            return (static_cast<int>(u) % 2 == 0) ? shade(pal::steel, 3) : shade(pal::night, 1);
+        const bool onTop = h.normal.h > 0.6;
+        if (onTop && std::abs(h.p.v - 11.5) < 0.9 && u > 9 && u < 57) {
+            if (u > 15 && u < 18) return shade(pal::steel, 4);  // the zip's pull
+            return shade(pal::night, 2);
+        }
+        if ((u > 18 && u < 23) || (u > 43 && u < 48)) return shade(pal::green, i - 2);
         if (u < 9 || u > 57) i -= 1;  // end caps in a darker cloth
-        if (h.normal.v > 0.35 && std::abs(h.p.h - 8.0) < 2.0 && u > 9 && u < 57)
-            return shade(pal::green, i + 2);
         return shade(pal::green, i);
     };
     return s;
@@ -122,7 +125,7 @@ BagStyle yellowCrate() {
             case FaceKind::Front: w = cellU; hgt = cellH; break;
             case FaceKind::Left: w = cellV; hgt = cellH; break;
         }
-        const double border = 2.6;
+        const double border = 3.0;
         if (f.a < border || f.a > w - border || f.b < border || f.b > hgt - border)
             return shade(pal::brown, i);
         if (f.kind == FaceKind::Top) {
@@ -133,7 +136,7 @@ BagStyle yellowCrate() {
         const double len = std::hypot(w, hgt);
         const double d1 = std::abs(f.a * hgt - f.b * w) / len;
         const double d2 = std::abs(f.a * hgt - (hgt - f.b) * w) / len;
-        if (std::min(d1, d2) < 1.5) return shade(pal::brown, i + 1);
+        if (std::min(d1, d2) < 1.8) return shade(pal::brown, i);
         return shade(pal::yellow, i);
     };
     return s;
@@ -359,36 +362,33 @@ Canvas drawWeights() {
 
 namespace {
 
-// A small picture of a line type: a 4 x 4 floor in the hold's view with the cells of one line
-// lit, or for a stack line five blocks standing on one cell.
+// A small block in the hold's view: top, front and left side.
+void drawBlock(Canvas& c, int x, int y, const Ramp& r) {
+    c.fillPolygon({{x + 0.0, y + 0.0}, {x + 6.0, y + 0.0}, {x + 9.0, y + 3.0}, {x + 3.0, y + 3.0}}, r[4]);
+    c.fillPolygon({{x + 3.0, y + 3.0}, {x + 9.0, y + 3.0}, {x + 9.0, y + 6.0}, {x + 3.0, y + 6.0}}, r[2]);
+    c.fillPolygon({{x + 0.0, y + 0.0}, {x + 3.0, y + 3.0}, {x + 3.0, y + 6.0}, {x + 0.0, y + 3.0}}, r[1]);
+    c.set(x + 6, y, r[3]);
+}
+
+// A small picture of a line type, as its blocks stand in the hold: a stack is a tower, a lane
+// runs across, a row runs down to the right, a diagonal down to the left.
 Canvas lineTypeIcon(int type) {
-    constexpr int cw = 6, skew = 3, dh = 3;
-    Canvas c(40, 22);
-    auto cellCorners = [&](int row, int column) {
-        // Rows run right to left, columns down-right, as in the hold.
-        const double x = 3 + (3 - row) * cw + column * skew, y = 8 + column * dh;
-        return std::vector<Point>{{x, y}, {x + cw - 1, y}, {x + cw - 1 + skew, y + dh},
-                                  {x + skew, y + dh}};
-    };
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column) {
-            bool lit = false;
-            if (type == 1) lit = column == 1;                      // lane: one column, all rows
-            if (type == 2) lit = row == 2;                         // row: one row, all columns
-            if (type == 3) lit = row == column;                    // diagonal
-            const Rgb col = lit ? pal::yellow[3] : pal::night[3];
-            c.fillPolygon(cellCorners(row, column), col);
+    Canvas c(34, 22);
+    const int count = type == 0 ? 5 : 4;
+    for (int k = 0; k < count; ++k) {
+        int x = 0, y = 0;
+        switch (type) {
+            case 0: x = 12, y = 14 - 3 * k; break;       // layers up
+            case 1: x = 24 - 8 * k, y = 8; break;        // rows across
+            case 2: x = 7 + 3 * k, y = 3 + 3 * k; break; // columns down-right
+            default: x = 21 - 5 * k, y = 3 + 3 * k; break;  // both
         }
-    if (type == 0) {
-        const std::vector<Point> base = cellCorners(1, 1);
-        for (int z = 0; z < 5; ++z) {
-            const double x = base[0].x, y = base[0].y - 3 * z - 1;
-            c.fillRect(static_cast<int>(x), static_cast<int>(y), cw + skew - 1, 3, pal::yellow[2]);
-            c.hLine(static_cast<int>(x), static_cast<int>(x) + cw + skew - 2, static_cast<int>(y),
-                    pal::yellow[4]);
-        }
+        // Each block edged on its own, so the blocks of a line stay countable.
+        Canvas block(11, 8);
+        drawBlock(block, 1, 1, pal::yellow);
+        block.outline(pal::ink, false);
+        c.blit(block, x - 1, y - 1);
     }
-    c.outline(pal::ink, false);
     return c;
 }
 
@@ -427,7 +427,7 @@ Canvas drawRecords() {
             c.fillRect(x - 2, y + 3, 20, 14, pal::night[0]);  // a dark well behind each number
         }
         const Canvas icon = lineTypeIcon(r == 0 ? 0 : r == 1 ? 1 : r == 2 ? 2 : 3);
-        c.blit(icon, 252, y - 1);
+        c.blit(icon, 254, y - 1);
     }
     for (int k = 0; k < 6; ++k) {
         const Canvas bag = drawBagIcon(k, 0.34);

@@ -225,48 +225,90 @@ Canvas drawPlayField() {
 }
 
 Canvas drawBackgroundTile() {
-    constexpr int size = 64;
+    // A dark, quiet repeat of travel things, so text and the field stay readable on it. Every
+    // shape wraps round the edges, so the tile repeats without a seam.
+    constexpr int size = 96;
     Canvas c(size, size);
     c.fillRect(0, 0, size, size, pal::night[1]);
-    // A woven diagonal and two small suitcases, offset so the repeat is hard to see.
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            if (((x + y) % 16 == 0) || ((x - y + size) % 16 == 0)) c.set(x, y, pal::night[2]);
-    auto suitcase = [&](int x, int y) {
-        for (int j = 0; j < 9; ++j)
-            for (int i = 0; i < 14; ++i) {
-                const bool edge = i == 0 || j == 0 || i == 13 || j == 8;
-                c.set((x + i) % size, (y + 2 + j) % size, edge ? pal::night[3] : pal::night[2]);
-            }
-        c.hLine(x + 5, x + 8, y + 1, pal::night[3]);
-        c.set(x + 5, y + 2, pal::night[3]);
-        c.set(x + 8, y + 2, pal::night[3]);
+            if ((x + y) % 24 == 0 || (x - y + size) % 24 == 0) c.set(x, y, mix(pal::night[1], pal::night[2], 0.5));
+    Canvas things(size, size);
+    auto put = [&](int x, int y, Rgb col) { things.set(((x % size) + size) % size, ((y % size) + size) % size, col); };
+    const Rgb face = pal::night[2], edge = pal::night[3];
+    auto suitcase = [&](int x, int y, int w, int h) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                put(x + i, y + 2 + j, (i == 0 || j == 0 || i == w - 1 || j == h - 1) ? edge : face);
+        for (int i = w / 2 - 2; i <= w / 2 + 1; ++i) put(x + i, y, edge);
+        put(x + w / 2 - 2, y + 1, edge);
+        put(x + w / 2 + 1, y + 1, edge);
+        for (int j = 1; j < h - 1; ++j) put(x + w / 3, y + 2 + j, edge), put(x + 2 * w / 3, y + 2 + j, edge);
     };
-    suitcase(8, 8);
-    suitcase(40, 40);
+    auto tag = [&](int x, int y) {
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 7; ++i) {
+                if (j < 2 && (i < 2 - j || i > 4 + j)) continue;  // cut corners at the top
+                const bool border = i == 0 || i == 6 || j == 10 || (j < 2 && (i == 2 - j || i == 4 + j));
+                put(x + i, y + j, border ? edge : face);
+            }
+        put(x + 3, y + 2, pal::night[1]);  // the string hole
+        for (int k = 1; k <= 4; ++k) put(x + 3 + k, y + 2 - k, edge);
+    };
+    auto plane = [&](int x, int y) {
+        for (int i = 0; i < 11; ++i) put(x + i, y + 5, edge), put(x + i, y + 6, face);
+        for (int j = 0; j < 12; ++j) put(x + 6, y + j, edge), put(x + 7, y + j, face);
+        for (int j = 3; j < 9; ++j) put(x + 1, y + j, edge);
+    };
+    suitcase(8, 10, 17, 11);
+    tag(46, 28);
+    suitcase(58, 64, 14, 10);
+    plane(14, 60);
+    tag(88, 84);
+    suitcase(80, 40, 12, 9);
+    plane(60, 4);
+    c.blit(things, 0, 0);
     return c;
 }
 
 Canvas drawPlanes() {
+    // Small propeller planes seen from above, nose to the right, in each player's colour.
     Canvas strip(34, 26);
     for (int player = 1; player <= 2; ++player) {
         const Ramp& r = playerRamp(player);
         Canvas p(17, 26);
-        // Seen from above, nose to the right: wings across, tailplane at the back.
-        p.fillRect(1, 11, 14, 4, r[2]);         // fuselage
+        // Wings: straight, with rounded tips.
+        p.fillPolygon({{7, 1.5}, {11, 1.5}, {11, 24.5}, {7, 24.5}}, r[2]);
+        p.fillEllipse(9, 2.4, 2, 1.4, r[2]);
+        p.fillEllipse(9, 23.6, 2, 1.4, r[2]);
+        p.vLine(7, 1, 24, r[3]);
+        p.vLine(10, 2, 23, r[1]);
+        // Tailplane.
+        p.fillPolygon({{1, 8}, {3, 8}, {4.5, 11}, {4.5, 15}, {3, 18}, {1, 18}}, r[2]);
+        p.vLine(1, 9, 16, r[3]);
+        // Fuselage, tapering to the tail.
+        p.fillPolygon({{1, 11.5}, {4, 10}, {14, 10}, {15.5, 11.5}, {15.5, 14.5}, {14, 16}, {4, 16},
+                       {1, 14.5}},
+                      r[2]);
+        p.hLine(3, 14, 10, r[4]);
         p.hLine(2, 14, 11, r[3]);
-        p.fillRect(6, 1, 4, 24, r[2]);          // wings
-        p.vLine(6, 1, 24, r[3]);
-        p.vLine(9, 1, 24, r[1]);
-        p.fillRect(1, 7, 3, 12, r[2]);          // tailplane
-        p.vLine(1, 7, 18, r[3]);
-        p.fillRect(11, 12, 2, 2, pal::blue[1]); // cockpit
-        p.set(11, 12, pal::blue[3]);
-        p.set(15, 12, r[3]);
-        p.set(15, 13, r[2]);
+        p.hLine(3, 14, 15, r[1]);
+        p.hLine(2, 4, 12, r[1]);  // the fin along the tail
+        p.hLine(2, 4, 13, r[0]);
+        p.vLine(5, 11, 14, pal::white);  // a band round the body
+        p.fillRect(11, 11, 2, 4, pal::blue[1]);  // cockpit
+        p.set(11, 11, pal::blue[3]);
+        p.set(12, 11, pal::blue[2]);
+        // Roundels near the wing tips.
+        for (int y : {4, 21}) {
+            p.fillRect(8, y, 2, 2, pal::white);
+            p.set(8, y, r[4]);
+        }
         p.outline(pal::ink, false);
-        // The propeller's blur at the nose.
-        p.vLine(16, 9, 16, pal::steel[3]);
+        // The spinning propeller, a blur of light greys in front of the nose.
+        p.set(15, 12, pal::steel[3]);
+        p.set(15, 13, pal::steel[3]);
+        for (int y = 8; y <= 17; ++y) p.set(16, y, (y % 2) ? pal::steel[3] : pal::steel[4]);
         p.set(16, 12, pal::white);
         p.set(16, 13, pal::white);
         strip.blit(p, (player - 1) * 17, 0);

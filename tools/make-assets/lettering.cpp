@@ -3,9 +3,11 @@
 // logo.
 #include "lettering.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "bag_art.h"
 #include "bitmap_fonts.h"
 #include "palette.h"
 #include "solid_render.h"
@@ -39,7 +41,7 @@ Canvas fontStrip(Face face, int cellWidth, int cellHeight) {
 
 // Text in the small face, outlined, in the given light and dark shades.
 Canvas label(const std::string& text, Rgb top, Rgb bottom, Rgb edge) {
-    const Canvas body = textLine(Face::Small, text, 1, top);
+    const Canvas body = textLine(Face::Small, text, 2, top);
     Canvas c(body.width() + 2, body.height() + 2);
     c.blit(body, 1, 1);
     c.recolour([&](int, int y, Rgb) { return y <= 4 ? top : bottom; });
@@ -47,66 +49,133 @@ Canvas label(const std::string& text, Rgb top, Rgb bottom, Rgb edge) {
     return c;
 }
 
-// Block letters: each pixel of a glyph becomes a block seen in the hold's view.
-Canvas blockLetters(const std::string& text, double scale, double depth, double slant,
-                    const std::vector<const Ramp*>& ramps, int width, int height) {
-    std::vector<Canvas> glyphs;
-    int cells = 0;
-    const int gap = 2;
-    for (char ch : text) {
-        glyphs.push_back(glyph(Face::Bold, ch, pal::white));
-        cells += glyphs.back().width() + gap;
-    }
-    cells -= gap;
-    const int rows = glyphHeight(Face::Bold);
-    std::vector<int> letterOf(static_cast<size_t>(cells), -1);
-    std::vector<std::vector<bool>> on(static_cast<size_t>(cells), std::vector<bool>(rows, false));
-    int x = 0;
-    for (size_t g = 0; g < glyphs.size(); ++g) {
-        for (int i = 0; i < glyphs[g].width(); ++i) {
-            letterOf[static_cast<size_t>(x + i)] = static_cast<int>(g);
-            for (int j = 0; j < rows; ++j) on[static_cast<size_t>(x + i)][j] = glyphs[g].opaque(i, j);
-        }
-        x += glyphs[g].width() + gap;
-    }
-    Solid solid;
-    solid.lo = {0, 0, 0};
-    solid.hi = {double(cells), depth, double(rows)};
-    solid.distance = [&](Vec3 p) {
-        if (p.v < 0 || p.v > depth || p.u < 0 || p.h < 0) return 1.0;
-        const int i = static_cast<int>(p.u), j = rows - 1 - static_cast<int>(p.h);
-        if (i >= cells || j < 0) return 1.0;
-        return on[static_cast<size_t>(i)][j] ? -1.0 : 1.0;
-    };
-    Canvas c(width, height);
-    Projection view;
-    view.scale = scale;
-    view.slant = slant;
-    const double drawnWidth = (cells + depth * slant) * scale;
-    view.x0 = std::floor((width - drawnWidth) / 2);
-    view.y0 = std::floor((height - (rows + depth * slant) * scale) / 2) + rows * scale;
-    renderSolid(c, view, solid, [&](const Hit& hit) {
-        const int letter = letterOf[std::min<size_t>(static_cast<size_t>(hit.p.u), cells - 1)];
-        const Ramp& r = *ramps[static_cast<size_t>(std::max(letter, 0)) % ramps.size()];
-        if (hit.normal.v > 0.7) {  // the letter's face
-            const double fy = rows - hit.p.h;
-            return fy < rows * 0.45 ? r[3] : r[2];
-        }
-        if (hit.normal.h > 0.7) return r[4];
-        return r[1];
-    });
-    // Dark edges between the blocks and around the letters.
-    Canvas edged = c;
-    for (int y = 0; y < c.height(); ++y)
-        for (int x2 = 0; x2 < c.width(); ++x2)
-            if (c.opaque(x2, y) && (!c.opaque(x2 - 1, y) || !c.opaque(x2 + 1, y) ||
-                                    !c.opaque(x2, y - 1) || !c.opaque(x2, y + 1)))
-                edged.set(x2, y, pal::ink);
-    return edged;
-}
-
 const std::vector<const Ramp*> titleRamps = {&pal::red,    &pal::blue,  &pal::green, &pal::yellow,
                                              &pal::violet, &pal::orange, &pal::teal};
+
+// --- the title's letters: flat shapes made of polygons, extruded towards the viewer ---
+
+struct Outline {
+    std::vector<std::vector<Point>> solids;  // the letter is the union of these
+    std::vector<std::vector<Point>> holes;   // less these
+    double width;
+};
+
+bool insidePolygon(const std::vector<Point>& poly, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        if ((poly[i].y > y) != (poly[j].y > y) &&
+            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            in = !in;
+    }
+    return in;
+}
+
+bool insideOutline(const Outline& o, double x, double y) {
+    bool in = false;
+    for (const auto& p : o.solids) in = in || insidePolygon(p, x, y);
+    if (!in) return false;
+    for (const auto& p : o.holes)
+        if (insidePolygon(p, x, y)) return false;
+    return true;
+}
+
+std::vector<Point> rect(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// Letters 7 units tall (y up from the baseline) with strokes of 1.4 and cut corners.
+Outline titleLetter(char ch) {
+    constexpr double t = 1.4, c = 1.4;
+    auto ring = [&](double w) {
+        return std::vector<Point>{{c, 0}, {w - c, 0}, {w, c}, {w, 7 - c}, {w - c, 7}, {c, 7},
+                                  {0, 7 - c}, {0, c}};
+    };
+    auto inner = [&](double w) {
+        const double k = c * 0.6;
+        return std::vector<Point>{{t + k, t}, {w - t - k, t}, {w - t, t + k}, {w - t, 7 - t - k},
+                                  {w - t - k, 7 - t}, {t + k, 7 - t}, {t, 7 - t - k}, {t, t + k}};
+    };
+    switch (ch) {
+        case 'Q':
+            return {{ring(5), {{2.5, 2.9}, {3.5, 1.9}, {5.9, -0.5}, {5.9, 0.9}, {3.5, 3.3}, {3.1, 3.5}}},
+                    {inner(5)}, 5};
+        case 'U':
+            return {{{{0, 7}, {0, c}, {c, 0}, {5 - c, 0}, {5, c}, {5, 7}, {5 - t, 7}, {5 - t, t + 0.7},
+                      {5 - t - 0.7, t}, {t + 0.7, t}, {t, t + 0.7}, {t, 7}}},
+                    {},
+                    5};
+        case 'I':
+            return {{rect(0.7, 0, 2.3, 7), rect(0, 0, 3, 1.4), rect(0, 5.6, 3, 7)}, {}, 3};
+        case 'N':
+            return {{rect(0, 0, t, 7), rect(5 - t, 0, 5, 7), {{0, 7}, {1.8, 7}, {5, 1.2}, {5, 0}, {3.2, 0}, {0, 5.8}}},
+                    {},
+                    5};
+        case 'D':
+            return {{{{0, 0}, {3.4, 0}, {5, 1.6}, {5, 5.4}, {3.4, 7}, {0, 7}}},
+                    {{{t, t}, {2.8, t}, {5 - t, 2.5}, {5 - t, 4.5}, {2.8, 7 - t}, {t, 7 - t}}},
+                    5};
+        case 'L':
+            return {{rect(0, 0, t, 7), rect(0, 0, 4.5, t)}, {}, 4.5};
+        case 'E':
+            return {{rect(0, 0, t, 7), rect(0, 7 - t, 4.5, 7), rect(0, 2.75, 3.9, 4.25), rect(0, 0, 4.5, t)},
+                    {},
+                    4.5};
+        default:
+            return {{}, {}, 3};
+    }
+}
+
+// The word in flat letters with a solid block of depth behind them, each letter in the
+// colours of one bag kind. unit is the size of one letter unit in pixels; the letters stand on
+// the baseline row.
+Canvas titleWord(const std::string& word, double unit, int depth, int width, int height,
+                 int baseline) {
+    const double gap = 1.1;
+    std::vector<Outline> letters;
+    std::vector<double> starts;
+    double u = 0;
+    for (char ch : word) {
+        letters.push_back(titleLetter(ch));
+        starts.push_back(u);
+        u += letters.back().width + gap;
+    }
+    const double total = u - gap;
+    const double x0 = std::floor((width - total * unit - depth) / 2);
+    // Which letter covers each pixel of the face, or -1.
+    std::vector<int> face(static_cast<size_t>(width) * height, -1);
+    auto faceAt = [&](int x, int y) {
+        return (x < 0 || y < 0 || x >= width || y >= height) ? -1 : face[size_t(y) * width + x];
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (size_t k = 0; k < letters.size(); ++k) {
+                const double lu = (x + 0.5 - x0) / unit - starts[k];
+                const double lh = (baseline - (y + 0.5)) / unit;
+                if (insideOutline(letters[k], lu, lh)) face[size_t(y) * width + x] = int(k);
+            }
+    Canvas c(width, height);
+    // The block behind: the face shape pushed down and to the right, darker the deeper.
+    for (int d = depth; d >= 1; --d)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int k = faceAt(x - d, y - d);
+                if (k < 0) continue;
+                const Ramp& r = *titleRamps[size_t(k) % titleRamps.size()];
+                c.set(x, y, d == depth ? r[0] : r[1]);
+            }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int k = faceAt(x, y);
+            if (k < 0) continue;
+            const Ramp& r = *titleRamps[size_t(k) % titleRamps.size()];
+            const double lh = (baseline - (y + 0.5)) / unit;
+            Rgb col = lh > 4.4 ? r[3] : r[2];
+            if (faceAt(x, y - 1) < 0 || faceAt(x - 1, y) < 0) col = r[4];  // lit edges
+            c.set(x, y, col);
+        }
+    c.outline(pal::ink, true);
+    return c;
+}
 
 }  // namespace
 
@@ -167,39 +236,80 @@ Canvas drawBanners() {
     return strip;
 }
 
-Canvas drawTitle() { return blockLetters("QUINDLE", 7, 2.0, 0.7, titleRamps, 560, 140); }
+Canvas drawTitle() {
+    Canvas c = titleWord("QUINDLE", 12.0, 7, 560, 140, 90);
+    // A belt of bags runs beneath the word, one of every kind.
+    const int beltY = 124;
+    for (int x = 26; x < 534; ++x) {
+        c.set(x, beltY, pal::steel[1]);
+        for (int y = beltY + 1; y < beltY + 7; ++y)
+            c.set(x, y, (x % 8 == 0 || y == beltY + 6) ? pal::night[0] : pal::night[2]);
+    }
+    c.hLine(26, 533, beltY + 7, pal::ink);
+    c.fillEllipse(26, beltY + 3.5, 4, 4, pal::night[3]);
+    c.fillEllipse(533, beltY + 3.5, 4, 4, pal::night[3]);
+    for (int k = 0; k < 7; ++k) {
+        const Canvas bag = drawBagIcon(k, 0.5);
+        c.blit(bag, 38 + k * 71, beltY - bag.height() + 2);
+    }
+    return c;
+}
 
-Canvas drawSmallTitle() { return blockLetters("QUINDLE", 3, 1.6, 0.7, titleRamps, 238, 40); }
+Canvas drawSmallTitle() { return titleWord("QUINDLE", 4.8, 3, 238, 42, 37); }
 
 Canvas drawStudioLogo() {
+    // Our studio's badge: a sail boat at sunset in a round frame, the name beneath.
     Canvas c(240, 140);
-    // A sail over two waves in a round badge, the name beneath.
     const double cx = 120, cy = 46, r = 40;
-    c.fillEllipse(cx, cy, r + 2, r + 2, pal::night[3]);
+    static constexpr double bayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    // Sky in bands of the palette, dithered where one band meets the next.
+    const Rgb sky[] = {pal::yellow[3], pal::orange[3], pal::orange[2], pal::red[2], pal::red[1],
+                       pal::violet[1]};
+    c.fillEllipse(cx, cy, r + 3, r + 3, pal::night[3]);
+    c.fillEllipse(cx, cy, r + 2, r + 2, pal::steel[2]);
     c.forEllipse(cx, cy, r, r, [&](int x, int y) {
-        const double t = (y - (cy - r)) / (2 * r);
-        c.set(x, y, t < 0.5 ? mix(pal::orange[3], pal::red[2], t * 2)
-                            : mix(pal::red[2], pal::violet[1], (t - 0.5) * 2));
+        const double t = (y - (cy - r)) / (1.3 * r) * 5.0;  // 0 .. 5 down to the horizon
+        const double d = (bayer[y & 3][x & 3] + 0.5) / 16.0;
+        const int band = std::clamp(static_cast<int>(t + d - 0.5), 0, 5);
+        c.set(x, y, sky[band]);
     });
-    c.fillEllipse(cx + 14, cy - 6, 10, 10, pal::yellow[3]);
+    c.forEllipse(cx + 16, cy + 4, 12, 12, [&](int x, int y) {
+        if (y < cy + 10) c.set(x, y, y < cy + 2 ? pal::yellow[4] : pal::yellow[3]);
+    });
+    // The sea: two bands with a line of light on each wave.
     c.forEllipse(cx, cy, r, r, [&](int x, int y) {
-        const double wave = cy + 12 + 3 * std::sin((x - cx) / 6.0);
-        if (y > wave) c.set(x, y, y > wave + 10 ? pal::blue[1] : pal::blue[2]);
-        const double wave2 = cy + 22 + 2 * std::sin((x - cx) / 5.0 + 1.5);
-        if (y > wave2) c.set(x, y, pal::blue[1]);
+        const double wave = cy + 10 + 2.2 * std::sin((x - cx) / 5.0);
+        const double wave2 = cy + 21 + 2.0 * std::sin((x - cx) / 4.0 + 1.5);
+        if (y >= wave2) c.set(x, y, y < wave2 + 1 ? pal::blue[3] : pal::blue[0]);
+        else if (y >= wave) c.set(x, y, y < wave + 1 ? pal::teal[3] : pal::blue[1]);
     });
-    c.fillPolygon({{cx - 4, cy - 30}, {cx - 4, cy + 10}, {cx - 26, cy + 10}}, pal::white);
-    c.fillPolygon({{cx, cy - 24}, {cx, cy + 10}, {cx + 18, cy + 10}}, pal::steel[4]);
-    c.vLine(static_cast<int>(cx - 2), static_cast<int>(cy - 32), static_cast<int>(cy + 12),
-            pal::brown[1]);
-    c.fillPolygon({{cx - 30, cy + 12}, {cx + 24, cy + 12}, {cx + 16, cy + 18}, {cx - 22, cy + 18}},
+    // Sun's path on the water.
+    for (int k = 0; k < 5; ++k)
+        c.hLine(static_cast<int>(cx + 11 - k), static_cast<int>(cx + 21 + k),
+                static_cast<int>(cy + 13 + 3 * k), pal::orange[3]);
+    // The boat.
+    c.fillPolygon({{cx - 4, cy - 30}, {cx - 4, cy + 6}, {cx - 27, cy + 6}}, pal::white);
+    c.fillPolygon({{cx - 4, cy - 30}, {cx - 4, cy + 6}, {cx - 10, cy + 6}}, pal::steel[4]);
+    c.fillPolygon({{cx, cy - 22}, {cx, cy + 6}, {cx + 17, cy + 6}}, pal::steel[3]);
+    c.vLine(static_cast<int>(cx - 2), static_cast<int>(cy - 33), static_cast<int>(cy + 8),
+            pal::brown[0]);
+    c.fillPolygon({{cx - 30, cy + 8}, {cx + 24, cy + 8}, {cx + 17, cy + 15}, {cx - 23, cy + 15}},
                   pal::brown[2]);
+    c.hLine(static_cast<int>(cx - 29), static_cast<int>(cx + 22), static_cast<int>(cy + 8),
+            pal::brown[3]);
+    // The name, with a rule either side.
     const Canvas name = textLine(Face::Bold, "VELMARO", 3, pal::white).scaled(2);
     Canvas word(name.width() + 2, name.height() + 2);
     word.blit(name, 1, 1);
-    word.recolour([&](int, int y, Rgb) { return y < 13 ? pal::white : pal::steel[3]; });
+    word.recolour([&](int, int y, Rgb) {
+        return y < 9 ? pal::white : y < 17 ? pal::steel[4] : pal::steel[3];
+    });
     word.outline(pal::night[2], true);
-    c.blit(word, (240 - word.width()) / 2, 100);
+    const int wx = (240 - word.width()) / 2, wy = 100;
+    c.blit(word, wx, wy);
+    c.hLine(4, wx - 8, wy + 13, pal::orange[2]);
+    c.hLine(wx + word.width() + 7, 235, wy + 13, pal::orange[2]);
     return c;
 }
 

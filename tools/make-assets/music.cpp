@@ -251,7 +251,7 @@ Sound makeMusic() {
             const double beats = std::stod(token.substr(colon + 1)) * 0.5;
             const std::string name = token.substr(0, colon);
             if (name != "r")
-                play(lead, Vibes, parseNote(name), beats, std::fmod(pos, 1.0) == 0 ? 0.30 : 0.25,
+                play(lead, Vibes, parseNote(name), beats, std::fmod(pos, 1.0) == 0 ? 0.36 : 0.30,
                      b0 + pos);
             pos += beats;
         }
@@ -268,21 +268,22 @@ Sound makeMusic() {
             const double hits[][2] = {{0, 1.3}, {1.5, 0.4}, {2.5, 1.3}};
             for (const auto& hit : hits)
                 if (hit[0] < span)
-                    for (int note : c.voicing) play(song, Piano, note, hit[1], 0.07, start + hit[0]);
+                    for (int note : c.voicing) play(song, Piano, note, hit[1], 0.08, start + hit[0]);
             if (middle || closing)
                 for (int note : c.voicing) play(song, Pad, note - 12, span, 1.0, start);
             // Bass: root, root again, fifth, octave, and a step towards the next chord.
-            play(song, Bass, c.root, 1.4, 0.34, start);
-            if (k == 0) play(song, Bass, c.root, 0.45, 0.26, start + 1.5);
+            play(song, Bass, c.root, 1.4, 0.28, start);
+            if (k == 0) play(song, Bass, c.root, 0.45, 0.22, start + 1.5);
             if (!halfBar) {
-                play(song, Bass, c.root + 7, 0.9, 0.30, start + 2);
-                play(song, Bass, c.root + 12, 0.45, 0.24, start + 3);
+                play(song, Bass, c.root + 7, 0.9, 0.25, start + 2);
+                play(song, Bass, c.root + 12, 0.45, 0.2, start + 3);
             }
         }
-        play(song, Bass, nextRoot - 1, 0.45, 0.24, b0 + 3.5);
+        play(song, Bass, nextRoot - 1, 0.45, 0.2, b0 + 3.5);
 
         // Drums, a little more of them as the tune goes on.
-        const std::vector<float> kickVoice = kick();
+        std::vector<float> kickVoice = kick();
+        for (float& x : kickVoice) x *= 0.5f;  // a soft kick: the tune leads, not the drum
         mixVoice(song, kickVoice, at(b0), 0, true);
         mixVoice(song, kickVoice, at(b0 + 2.5), 0, true);
         if (closing) mixVoice(song, kickVoice, at(b0 + 3.75), 0, true);
