@@ -82,7 +82,8 @@ public:
     std::map<std::string, double> nsPerIteration;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration) nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration)
+                nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
     const auto& t = reporter.nsPerIteration;
     const auto copy = t.find("BM_FullScreenCopy");
     if (copy != t.end() && copy->second > 0) {
-        for (const char* name : {"BM_HeaviestRoundFrame", "BM_HeaviestFadingFrame", "BM_SinglePlayerFrame"}) {
+        for (const char* name :
+             {"BM_HeaviestRoundFrame", "BM_HeaviestFadingFrame", "BM_SinglePlayerFrame"}) {
             const auto frame = t.find(name);
             if (frame == t.end()) continue;
             std::printf("%s / full-screen copy: %.2f%s\n", name, frame->second / copy->second,

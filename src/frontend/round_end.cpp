@@ -28,24 +28,32 @@ struct Banners {
 Banners resultBanners(int outcome, bool battle) {
     if (!battle) {
         switch (outcome) {
-            case GridCleared: return {BannerWin, NoBanner};
+            case GridCleared:
+                return {BannerWin, NoBanner};
             case QuitByEscape:
             case Player1GridFull:
-            case Player1OutOfEnergy: return {BannerGameOver, NoBanner};
-            default: return {NoBanner, NoBanner};
+            case Player1OutOfEnergy:
+                return {BannerGameOver, NoBanner};
+            default:
+                return {NoBanner, NoBanner};
         }
     }
     switch (outcome) {
-        case QuitByEscape: return {BannerGameOver, BannerGameOver};
+        case QuitByEscape:
+            return {BannerGameOver, BannerGameOver};
         case Player1PlaneArrived:
         case Player2GridFull:
-        case Player2OutOfEnergy: return {BannerWin, BannerLose};
+        case Player2OutOfEnergy:
+            return {BannerWin, BannerLose};
         case Player2PlaneArrived:
         case Player1GridFull:
-        case Player1OutOfEnergy: return {BannerLose, BannerWin};
+        case Player1OutOfEnergy:
+            return {BannerLose, BannerWin};
         case BothPlanesArrived:
-        case BothGridsFull: return {BannerDraw, BannerDraw};
-        default: return {NoBanner, NoBanner};
+        case BothGridsFull:
+            return {BannerDraw, BannerDraw};
+        default:
+            return {NoBanner, NoBanner};
     }
 }
 

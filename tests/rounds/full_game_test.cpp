@@ -21,7 +21,8 @@ namespace {
 // The 66 lines of the hold, for the player's judgement of where a bag does most good.
 std::vector<std::array<int, 5>> allLines() {
     std::vector<std::array<int, 5>> lines;  // a 0 pads the four-cell lines
-    for (int s = 0; s < 16; ++s) lines.push_back({5 * s + 1, 5 * s + 2, 5 * s + 3, 5 * s + 4, 5 * s + 5});
+    for (int s = 0; s < 16; ++s)
+        lines.push_back({5 * s + 1, 5 * s + 2, 5 * s + 3, 5 * s + 4, 5 * s + 5});
     for (int z = 0; z < 5; ++z) {
         lines.push_back({z + 1, z + 26, z + 51, z + 76, 0});
         lines.push_back({z + 16, z + 31, z + 46, z + 61, 0});
@@ -126,7 +127,8 @@ TEST_F(FullGameTest, StartUpASinglePlayerHighScoreABattleWonByAPlaneThenQuit) {
 
     auto drawn = [&](ImageRef image, int frame = -1) {
         for (const DrawCall& d : hp.drawLog()) {
-            if (d.op == DrawCall::Image && d.image == image && (frame < 0 || d.frame == frame)) return true;
+            if (d.op == DrawCall::Image && d.image == image && (frame < 0 || d.frame == frame))
+                return true;
         }
         return false;
     };
@@ -186,7 +188,8 @@ TEST_F(FullGameTest, StartUpASinglePlayerHighScoreABattleWonByAPlaneThenQuit) {
                 } else {
                     battleOutcome = game.roundOutcome;
                     battleScores = {game.player(1).score, game.player(2).score};
-                    for (int k : {vk::Left, vk::Right, vk::Up, vk::Down, int('A'), int('D'), int('W'), int('S')})
+                    for (int k : {vk::Left, vk::Right, vk::Up, vk::Down, int('A'), int('D'),
+                                  int('W'), int('S')})
                         h.setKeyHeld(k, false);
                     next(BattleEnd);
                 }
@@ -216,7 +219,8 @@ TEST_F(FullGameTest, StartUpASinglePlayerHighScoreABattleWonByAPlaneThenQuit) {
     EXPECT_GE(singleScore, 60);
     EXPECT_EQ(singleOutcome, QuitByEscape);
     int lineRecords = 0;
-    for (int i = StackLinesFirst; i < SpecialBagsFired; ++i) lineRecords += game.save.recordCounters[static_cast<size_t>(i)];
+    for (int i = StackLinesFirst; i < SpecialBagsFired; ++i)
+        lineRecords += game.save.recordCounters[static_cast<size_t>(i)];
     EXPECT_GT(lineRecords, 0) << "lines of the single-player round are on record";
 
     // The battle: won by a plane.

@@ -2,14 +2,13 @@
 // of behaviour, tick by tick, shows. After a change that is meant, write the new traces with
 // QUINDLE_UPDATE_GOLDEN=1 and read the diff before committing it.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>

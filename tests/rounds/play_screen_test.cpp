@@ -1,11 +1,12 @@
 // The composed round frame in both layouts, the pause screen and the result screen, checked
 // through the draw calls they make.
+#include "frontend/play_screen.h"
+
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "frontend/play_screen.h"
 #include "grid/grid_drawing.h"
 #include "round_fixture.h"
 
@@ -46,9 +47,10 @@ void expectCalls(const std::vector<DrawCall>& log, const std::vector<Drawn>& exp
     const size_t n = std::min(log.size(), expected.size());
     for (size_t i = 0; i < n; ++i) {
         if (!same(log[i], expected[i])) {
-            ADD_FAILURE() << "draw call " << i << " differs: " << describe(log[i]) << "; expected image "
-                          << expected[i].image << " frame " << expected[i].frame << " at ("
-                          << expected[i].x << ", " << expected[i].y << ")";
+            ADD_FAILURE() << "draw call " << i << " differs: " << describe(log[i])
+                          << "; expected image " << expected[i].image << " frame "
+                          << expected[i].frame << " at (" << expected[i].x << ", " << expected[i].y
+                          << ")";
             return;
         }
     }
@@ -137,7 +139,8 @@ TEST_F(PlayScreenTest, BattleFrameInItsOrder) {
     e.push_back(image(a.hudtext, 0, 24, 69, BlendAlpha));
     e.push_back(image(a.hudtext, 2, 24, 235, BlendAlpha));
     e.push_back(image(a.hudtext, 3, 572, 235, BlendAlpha));
-    for (int i = 1; int digit : {0, 0, 0, 7}) e.push_back(image(a.menufont, digit, 16 + 10 * i++, 79, BlendAlpha));
+    for (int i = 1; int digit : {0, 0, 0, 7})
+        e.push_back(image(a.menufont, digit, 16 + 10 * i++, 79, BlendAlpha));
     energyBar(e, 35, 248, 0);
     e.push_back(image(a.weights, 1, 554, 248, BlendAlpha));
     e.push_back(image(a.bags, 3, 366, 140));
@@ -267,8 +270,10 @@ TEST_F(PlayScreenTest, CompositionsLeaveTheDrawingStateAsTheyFoundIt) {
         game.grid(1)[1] = FlashCell;
         for (int which = 0; which < 2; ++which) {
             hp.clearLogs();
-            if (which == 0) drawPlayScreen(game);
-            else drawResultScreen(game, BannerWin, BannerLose, "AB", 95);
+            if (which == 0)
+                drawPlayScreen(game);
+            else
+                drawResultScreen(game, BannerWin, BannerLose, "AB", 95);
             hp.drawImage(a.bags, 1, 2, 0);
             const DrawCall& probe = hp.drawLog().back();
             EXPECT_EQ(probe.blend, BlendMasked);
@@ -302,7 +307,8 @@ TEST_F(PlayScreenTest, TheResultScreenIsTheBaseCompositionPlusBannersAndName) {
     const int anim = game.animCounter;
     drawResultScreen(game, NoBanner, NoBanner, "", 0);
     ASSERT_EQ(hp.drawLog().size(), base.size());
-    for (size_t i = 0; i < base.size(); ++i) EXPECT_EQ(describe(hp.drawLog()[i]), describe(base[i]));
+    for (size_t i = 0; i < base.size(); ++i)
+        EXPECT_EQ(describe(hp.drawLog()[i]), describe(base[i]));
     EXPECT_EQ(game.animCounter, anim) << "the held bag stands still on the result screen";
 
     struct Case {
@@ -318,10 +324,20 @@ TEST_F(PlayScreenTest, TheResultScreenIsTheBaseCompositionPlusBannersAndName) {
         {SinglePlayer, BannerHighScore, NoBanner, "X", 95, {{BannerHighScore, 170}}, {33, 36, 36}},
         {TwoPlayerBattle, BannerDraw, BannerDraw, "", 0, {{BannerDraw, 90}, {BannerDraw, 306}}, {}},
         {TwoPlayerBattle, NoBanner, BannerWin, "", 0, {{BannerWin, 306}}, {}},
-        {TwoPlayerBattle, BannerHighScore, BannerGameOver, " AB", 45,
-         {{BannerHighScore, 90}, {BannerGameOver, 306}}, {36, 10, 11}},
-        {TwoPlayerBattle, BannerGameOver, BannerHighScore, "Z.Q", 153,
-         {{BannerGameOver, 90}, {BannerHighScore, 306}}, {35, 36, 26}},
+        {TwoPlayerBattle,
+         BannerHighScore,
+         BannerGameOver,
+         " AB",
+         45,
+         {{BannerHighScore, 90}, {BannerGameOver, 306}},
+         {36, 10, 11}},
+        {TwoPlayerBattle,
+         BannerGameOver,
+         BannerHighScore,
+         "Z.Q",
+         153,
+         {{BannerGameOver, 90}, {BannerHighScore, 306}},
+         {35, 36, 26}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " name '" << c.name << "'");
@@ -363,7 +379,8 @@ TEST_F(PauseScreenTest, ThePauseShowsItsFrameDipsTheMusicAndResumesOnTheFirstKey
     };
     for (int music : {1, 0}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << "music " << music << " first key " << c.pending[0]);
+            SCOPED_TRACE(::testing::Message()
+                         << "music " << music << " first key " << c.pending[0]);
             game.save.musicOn = music;
             startRound(SinglePlayer);
             const ChannelRef channel = game.musicChannel;
@@ -407,8 +424,8 @@ TEST_F(PauseScreenTest, ThePauseShowsItsFrameDipsTheMusicAndResumesOnTheFirstKey
             for (size_t i = 1; i < presents.size(); ++i) EXPECT_EQ(presents[i].mode, -1);
 
             // Down in six steps of 50 ms, then straight back up to the round's volume.
-            const std::vector<float> expected = {0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f,
-                                                 -0.1f, 0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+            const std::vector<float> expected = {0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f, -0.1f,
+                                                 0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
             std::vector<float> volumes;
             for (const SoundCall& s : hp.soundLog()) {
                 if (s.op == SoundCall::Volume) {

@@ -144,9 +144,14 @@ void pressEscape(HeadlessPlatform& h) { h.addKeyHits(vk::Escape, 1); }
 
 const EndCase endCases[] = {
     {"EscapeAlone", SinglePlayer, [](Game&, HeadlessPlatform& h) { pressEscape(h); }, QuitByEscape},
-    {"EnergyOut", SinglePlayer, [](Game& g, HeadlessPlatform&) { exhaust(g, 1); }, Player1OutOfEnergy},
+    {"EnergyOut", SinglePlayer, [](Game& g, HeadlessPlatform&) { exhaust(g, 1); },
+     Player1OutOfEnergy},
     {"EscapeInTheTickTheEnergyRunsOut", SinglePlayer,
-     [](Game& g, HeadlessPlatform& h) { exhaust(g, 1); pressEscape(h); }, Player1OutOfEnergy},
+     [](Game& g, HeadlessPlatform& h) {
+         exhaust(g, 1);
+         pressEscape(h);
+     },
+     Player1OutOfEnergy},
     {"Player1PlanePastTheMark", TwoPlayerBattle,
      [](Game& g, HeadlessPlatform&) { g.player(1).planeProgress = 305; }, Player1PlaneArrived},
     {"Player1PlaneOnTheMark", TwoPlayerBattle,
@@ -154,7 +159,9 @@ const EndCase endCases[] = {
     {"Player2PlanePastTheMark", TwoPlayerBattle,
      [](Game& g, HeadlessPlatform&) { g.player(2).planeProgress = 305; }, Player2PlaneArrived},
     {"BothPlanes", TwoPlayerBattle,
-     [](Game& g, HeadlessPlatform&) { g.player(1).planeProgress = g.player(2).planeProgress = 305; },
+     [](Game& g, HeadlessPlatform&) {
+         g.player(1).planeProgress = g.player(2).planeProgress = 305;
+     },
      BothPlanesArrived},
     {"BothPlanesAndPlayer1Exhausted", TwoPlayerBattle,
      [](Game& g, HeadlessPlatform&) {
@@ -169,32 +176,52 @@ const EndCase endCases[] = {
      },
      Player2OutOfEnergy},
     {"BothExhausted", TwoPlayerBattle,
-     [](Game& g, HeadlessPlatform&) { exhaust(g, 1); exhaust(g, 2); }, Player1OutOfEnergy},
+     [](Game& g, HeadlessPlatform&) {
+         exhaust(g, 1);
+         exhaust(g, 2);
+     },
+     Player1OutOfEnergy},
     {"Player2IsNotWatchedInSinglePlayer", SinglePlayer,
      [](Game& g, HeadlessPlatform&) {
          g.player(2).energy = 0;
          g.player(2).planeProgress = 400;
      },
      RoundRunning},
-    {"Player1HoldFull", SinglePlayer, [](Game& g, HeadlessPlatform&) { fillWithoutLines(g.grid(1)); },
-     Player1GridFull},
+    {"Player1HoldFull", SinglePlayer,
+     [](Game& g, HeadlessPlatform&) { fillWithoutLines(g.grid(1)); }, Player1GridFull},
     {"Player1HoldFullInBattle", TwoPlayerBattle,
      [](Game& g, HeadlessPlatform&) { fillWithoutLines(g.grid(1)); }, Player1GridFull},
     {"Player2HoldFull", TwoPlayerBattle,
      [](Game& g, HeadlessPlatform&) { fillWithoutLines(g.grid(2)); }, Player2GridFull},
     {"BothHoldsFull", TwoPlayerBattle,
-     [](Game& g, HeadlessPlatform&) { fillWithoutLines(g.grid(1)); fillWithoutLines(g.grid(2)); },
+     [](Game& g, HeadlessPlatform&) {
+         fillWithoutLines(g.grid(1));
+         fillWithoutLines(g.grid(2));
+     },
      BothGridsFull},
     {"HoldFullAndEscape", SinglePlayer,
-     [](Game& g, HeadlessPlatform& h) { fillWithoutLines(g.grid(1)); pressEscape(h); }, QuitByEscape},
+     [](Game& g, HeadlessPlatform& h) {
+         fillWithoutLines(g.grid(1));
+         pressEscape(h);
+     },
+     QuitByEscape},
     {"HoldFullAndAPlaneArrives", TwoPlayerBattle,
-     [](Game& g, HeadlessPlatform&) { fillWithoutLines(g.grid(1)); g.player(2).planeProgress = 305; },
+     [](Game& g, HeadlessPlatform&) {
+         fillWithoutLines(g.grid(1));
+         g.player(2).planeProgress = 305;
+     },
      Player2PlaneArrived},
     {"HoldFullWhileSettling", SinglePlayer,
-     [](Game& g, HeadlessPlatform&) { fillWithoutLines(g.grid(1)); g.player(1).phase = Settle; },
+     [](Game& g, HeadlessPlatform&) {
+         fillWithoutLines(g.grid(1));
+         g.player(1).phase = Settle;
+     },
      RoundRunning},
     {"ALandingShadowDoesNotFillTheHold", SinglePlayer,
-     [](Game& g, HeadlessPlatform&) { fillWithoutLines(g.grid(1)); g.grid(1)[cellOf(0, 0, 4)] = ShadowMarkerP1; },
+     [](Game& g, HeadlessPlatform&) {
+         fillWithoutLines(g.grid(1));
+         g.grid(1)[cellOf(0, 0, 4)] = ShadowMarkerP1;
+     },
      RoundRunning},
     {"EmptyHoldAtLevel20", SinglePlayer, [](Game& g, HeadlessPlatform&) { g.player(1).level = 20; },
      GridCleared},
@@ -202,9 +229,16 @@ const EndCase endCases[] = {
      RoundRunning},
     {"EmptyHoldInBattle", TwoPlayerBattle, [](Game&, HeadlessPlatform&) {}, RoundRunning},
     {"EmptyHoldAtLevel20AndEscape", SinglePlayer,
-     [](Game& g, HeadlessPlatform& h) { g.player(1).level = 20; pressEscape(h); }, QuitByEscape},
+     [](Game& g, HeadlessPlatform& h) {
+         g.player(1).level = 20;
+         pressEscape(h);
+     },
+     QuitByEscape},
     {"EmptyHoldAtLevel20WhileAShadowShows", SinglePlayer,
-     [](Game& g, HeadlessPlatform&) { g.player(1).level = 20; g.grid(1)[cellOf(0, 0, 0)] = ShadowMarkerP1; },
+     [](Game& g, HeadlessPlatform&) {
+         g.player(1).level = 20;
+         g.grid(1)[cellOf(0, 0, 0)] = ShadowMarkerP1;
+     },
      GridCleared},
 };
 
@@ -307,8 +341,8 @@ TEST_F(RoundDriverTest, HeldDirectionsCountOnEverySecondTickAcrossRounds) {
 TEST_F(RoundDriverTest, PlayerTwoIsThinnedByTheSameParityInBattle) {
     game.tickParity = 0;
     startRound(TwoPlayerBattle);
-    hp.setKeyHeld(vk::Left, true);   // player 1: cursor keys
-    hp.setKeyHeld('A', true);        // player 2: W, A, S, D
+    hp.setKeyHeld(vk::Left, true);  // player 1: cursor keys
+    hp.setKeyHeld('A', true);       // player 2: W, A, S, D
     ticks(1);
     EXPECT_EQ(game.player(1).position, 11);
     EXPECT_EQ(game.player(2).position, 11);
@@ -421,7 +455,8 @@ TEST_F(RoundDriverTest, FinishingFadesTheMusicOutThenShowsTheEnd) {
         }
         if (music == 1) {
             ASSERT_EQ(volumes.size(), 6u);
-            for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(volumes[k], 0.5f - 0.1f * static_cast<float>(k), 1e-6);
+            for (size_t k = 0; k < 5; ++k)
+                EXPECT_NEAR(volumes[k], 0.5f - 0.1f * static_cast<float>(k), 1e-6);
             EXPECT_GE(volumes[5], 0.0f);
             EXPECT_NEAR(volumes[5], 0.0f, 1e-6);
             ASSERT_LT(i, log.size());

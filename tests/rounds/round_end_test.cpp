@@ -1,5 +1,7 @@
 // The end of a round: banners per outcome, the four-second result, the high-score entry with
 // the save file it writes, and the fade to black.
+#include "frontend/round_end.h"
+
 #include <algorithm>
 #include <climits>
 #include <ostream>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "frontend/play_screen.h"
-#include "frontend/round_end.h"
 #include "round_fixture.h"
 
 namespace quindle::test {
@@ -25,9 +26,9 @@ protected:
         return bytes ? *bytes : std::vector<uint8_t>{};
     }
     static int32_t intAt(const std::vector<uint8_t>& b, size_t at) {
-        return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-                                    static_cast<uint32_t>(b[at + 2]) << 16 |
-                                    static_cast<uint32_t>(b[at + 3]) << 24);
+        return static_cast<int32_t>(
+            static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+            static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
     }
 };
 
@@ -100,9 +101,8 @@ TEST_F(RoundEndTest, CompletingTheGameCountsAWinUpToTen) {
         int outcome, before, after;
     };
     const Case cases[] = {
-        {GridCleared, 0, 1},          {GridCleared, 9, 10},
-        {GridCleared, 10, 10},        {GridCleared, INT_MAX, 10},
-        {QuitByEscape, 3, 3},         {Player1GridFull, 3, 3},
+        {GridCleared, 0, 1},        {GridCleared, 9, 10}, {GridCleared, 10, 10},
+        {GridCleared, INT_MAX, 10}, {QuitByEscape, 3, 3}, {Player1GridFull, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "outcome " << c.outcome << " wins " << c.before);
@@ -118,29 +118,168 @@ TEST_F(RoundEndTest, CompletingTheGameCountsAWinUpToTen) {
 struct EntryCase {
     const char* name;
     int mode, outcome, score1, score2, highScore;
-    std::vector<int> earlyKeys;              // pressed during the result pause
-    std::vector<std::vector<int>> keys;      // keys[i] pressed after entry frame i + 1 shows
+    std::vector<int> earlyKeys;          // pressed during the result pause
+    std::vector<std::vector<int>> keys;  // keys[i] pressed after entry frame i + 1 shows
     bool entered;
     std::string savedName;
     int nameY;
 };
 
 const EntryCase entryCases[] = {
-    {"EscapeRoundStillOffersTheEntry", SinglePlayer, QuitByEscape, 50, 0, 10, {}, {{vk::Enter}}, true, "...", 222},
-    {"EqualToTheHighScoreIsNoNewOne", SinglePlayer, Player1OutOfEnergy, 10, 0, 10, {}, {{vk::Enter}}, false, "", 0},
-    {"JustAboveTheHighScore", SinglePlayer, Player1GridFull, 11, 0, 10, {}, {{'X'}, {vk::Enter}}, true, "X..", 222},
-    {"BackspaceThenThreeLettersEndAtOnce", SinglePlayer, QuitByEscape, 80, 0, 10, {},
-     {{'A'}, {vk::Backspace}, {'B'}, {'C'}, {'D'}, {'E'}}, true, "BCD", 222},
-    {"EscapeAcceptsTwoLetters", SinglePlayer, QuitByEscape, 80, 0, 10, {}, {{'X'}, {'Y'}, {vk::Escape}}, true, "XY.", 222},
-    {"ALeadingSpace", SinglePlayer, QuitByEscape, 80, 0, 10, {}, {{vk::Space}, {'A'}, {'B'}}, true, " AB", 222},
-    {"DigitsCannotBeTyped", SinglePlayer, QuitByEscape, 80, 0, 10, {}, {{'1'}, {'2'}, {vk::Enter}}, true, "...", 222},
-    {"AFullStopCanBeTyped", SinglePlayer, QuitByEscape, 80, 0, 10, {}, {{vk::FullStop}, {'Q'}, {vk::Enter}}, true, ".Q.", 222},
-    {"OneKeyAFrameTheRestWait", SinglePlayer, QuitByEscape, 80, 0, 10, {}, {{'B', 'A'}, {}, {vk::Enter}}, true, "AB.", 222},
-    {"AKeyPressedTwiceInAFrameIsDropped", SinglePlayer, QuitByEscape, 80, 0, 10, {}, {{'A', 'A'}, {vk::Enter}}, true, "...", 222},
-    {"KeysOfTheResultPauseAreNotTyped", SinglePlayer, QuitByEscape, 80, 0, 10, {'Q', vk::Escape}, {{vk::Enter}}, true, "...", 222},
-    {"Player2EntersBelow", TwoPlayerBattle, Player2PlaneArrived, 20, 60, 10, {}, {{'Z'}, {vk::Enter}}, true, "Z..", 338},
-    {"EqualBattleScoresGoToPlayer1", TwoPlayerBattle, BothPlanesArrived, 40, 40, 10, {}, {{'K'}, {vk::Enter}}, true, "K..", 122},
-    {"ABattleBelowTheHighScore", TwoPlayerBattle, Player1PlaneArrived, 5, 8, 10, {}, {{vk::Enter}}, false, "", 0},
+    {"EscapeRoundStillOffersTheEntry",
+     SinglePlayer,
+     QuitByEscape,
+     50,
+     0,
+     10,
+     {},
+     {{vk::Enter}},
+     true,
+     "...",
+     222},
+    {"EqualToTheHighScoreIsNoNewOne",
+     SinglePlayer,
+     Player1OutOfEnergy,
+     10,
+     0,
+     10,
+     {},
+     {{vk::Enter}},
+     false,
+     "",
+     0},
+    {"JustAboveTheHighScore",
+     SinglePlayer,
+     Player1GridFull,
+     11,
+     0,
+     10,
+     {},
+     {{'X'}, {vk::Enter}},
+     true,
+     "X..",
+     222},
+    {"BackspaceThenThreeLettersEndAtOnce",
+     SinglePlayer,
+     QuitByEscape,
+     80,
+     0,
+     10,
+     {},
+     {{'A'}, {vk::Backspace}, {'B'}, {'C'}, {'D'}, {'E'}},
+     true,
+     "BCD",
+     222},
+    {"EscapeAcceptsTwoLetters",
+     SinglePlayer,
+     QuitByEscape,
+     80,
+     0,
+     10,
+     {},
+     {{'X'}, {'Y'}, {vk::Escape}},
+     true,
+     "XY.",
+     222},
+    {"ALeadingSpace",
+     SinglePlayer,
+     QuitByEscape,
+     80,
+     0,
+     10,
+     {},
+     {{vk::Space}, {'A'}, {'B'}},
+     true,
+     " AB",
+     222},
+    {"DigitsCannotBeTyped",
+     SinglePlayer,
+     QuitByEscape,
+     80,
+     0,
+     10,
+     {},
+     {{'1'}, {'2'}, {vk::Enter}},
+     true,
+     "...",
+     222},
+    {"AFullStopCanBeTyped",
+     SinglePlayer,
+     QuitByEscape,
+     80,
+     0,
+     10,
+     {},
+     {{vk::FullStop}, {'Q'}, {vk::Enter}},
+     true,
+     ".Q.",
+     222},
+    {"OneKeyAFrameTheRestWait",
+     SinglePlayer,
+     QuitByEscape,
+     80,
+     0,
+     10,
+     {},
+     {{'B', 'A'}, {}, {vk::Enter}},
+     true,
+     "AB.",
+     222},
+    {"AKeyPressedTwiceInAFrameIsDropped",
+     SinglePlayer,
+     QuitByEscape,
+     80,
+     0,
+     10,
+     {},
+     {{'A', 'A'}, {vk::Enter}},
+     true,
+     "...",
+     222},
+    {"KeysOfTheResultPauseAreNotTyped",
+     SinglePlayer,
+     QuitByEscape,
+     80,
+     0,
+     10,
+     {'Q', vk::Escape},
+     {{vk::Enter}},
+     true,
+     "...",
+     222},
+    {"Player2EntersBelow",
+     TwoPlayerBattle,
+     Player2PlaneArrived,
+     20,
+     60,
+     10,
+     {},
+     {{'Z'}, {vk::Enter}},
+     true,
+     "Z..",
+     338},
+    {"EqualBattleScoresGoToPlayer1",
+     TwoPlayerBattle,
+     BothPlanesArrived,
+     40,
+     40,
+     10,
+     {},
+     {{'K'}, {vk::Enter}},
+     true,
+     "K..",
+     122},
+    {"ABattleBelowTheHighScore",
+     TwoPlayerBattle,
+     Player1PlaneArrived,
+     5,
+     8,
+     10,
+     {},
+     {{vk::Enter}},
+     false,
+     "",
+     0},
 };
 
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
@@ -190,7 +329,8 @@ TEST_P(HighScoreEntryTest, TheNameIsTypedAndSavedAtOnce) {
 
     // The entry screen: the name row at its height, the banners of the one entering.
     bool nameRowSeen = false;
-    for (const DrawCall& d : drawsOf(game.assets.menufont)) nameRowSeen |= d.y == c.nameY && d.x == 297;
+    for (const DrawCall& d : drawsOf(game.assets.menufont))
+        nameRowSeen |= d.y == c.nameY && d.x == 297;
     EXPECT_TRUE(nameRowSeen);
     const std::vector<DrawCall> banners = drawsOf(game.assets.winlose);
     ASSERT_GE(banners.size(), 1u);

@@ -43,7 +43,6 @@ protected:
         }
         return out;
     }
-
 };
 
 // The kind of the bag at (row, column, layer) in a hold filled so that no line of any type
