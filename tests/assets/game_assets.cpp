@@ -48,9 +48,9 @@ std::vector<DrawnFrame> drawFrames(const PictureEntry& entry, int maskR, int mas
     options.logDraws = false;
     HeadlessPlatform p(options);
     p.setMaskColour(maskR, maskG, maskB);
-    const ImageRef image = entry.cellWidth ? p.loadImageStrip(path, entry.cellWidth,
-                                                              entry.cellHeight, 0, entry.cells)
-                                           : p.loadImage(path);
+    const ImageRef image =
+        entry.cellWidth ? p.loadImageStrip(path, entry.cellWidth, entry.cellHeight, 0, entry.cells)
+                        : p.loadImage(path);
     if (image == 0) {
         error = p.lastError();
         return {};

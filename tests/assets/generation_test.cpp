@@ -1,11 +1,11 @@
 // Same source, same bytes: the generator run again writes exactly the files the build made.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "game_assets.h"
 
@@ -20,14 +20,17 @@ std::vector<char> bytesOf(const fs::path& path) {
 }
 
 TEST(Generation, ASecondRunWritesTheSameBytes) {
-    const fs::path again = fs::temp_directory_path() / ("quindle-assets-" + std::to_string(getpid()));
+    const fs::path again =
+        fs::temp_directory_path() / ("quindle-assets-" + std::to_string(getpid()));
     fs::remove_all(again);
     const std::string command = std::string("\"") + QUINDLE_BUILD_DIR +
                                 "/tools/make-assets/make-assets\" \"" + again.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<std::string> files;
-    for (const PictureEntry& p : gamePictures()) files.push_back(std::string("Graphics/") + p.name + ".png");
-    for (const SoundEntry& s : gameSounds()) files.push_back(std::string("Audio/") + s.name + ".ogg");
+    for (const PictureEntry& p : gamePictures())
+        files.push_back(std::string("Graphics/") + p.name + ".png");
+    for (const SoundEntry& s : gameSounds())
+        files.push_back(std::string("Audio/") + s.name + ".ogg");
     for (const std::string& f : files) {
         const std::vector<char> built = bytesOf(fs::path(QUINDLE_GAME_DIR) / f);
         EXPECT_FALSE(built.empty()) << f;

@@ -194,12 +194,12 @@ TEST(Pictures, GlyphsAreLightAndFitTheirAdvance) {
 TEST(Pictures, PicturesFitWhereTheGameDrawsThem) {
     struct Fit {
         const char* name;
-        int x, y;            // where the game draws it
+        int x, y;           // where the game draws it
         int right, bottom;  // the opaque part must end before these
     };
     const Fit fits[] = {
         {"velmaro", 200, 170, 200 + 241, 170 + 141},
-        {"title", 38, 126, 38 + 565, 310},  // above the menus
+        {"title", 38, 126, 38 + 565, 310},         // above the menus
         {"titlesmall", 201, 177, 201 + 239, 232},  // above the pause banner
         {"records", 190, 270, 640, 440},           // above the percentage line
     };
@@ -244,13 +244,14 @@ double hueDistance(double a, double b) {
     return std::min(d, 360 - d);
 }
 
-TEST(Pictures, EachPlayerHasAColourOfHisOwn) {
+TEST(Pictures, EachPlayerHasAColourOfTheirOwn) {
     const std::vector<DrawnFrame> labels = framesOf("hudtext");
     const std::vector<DrawnFrame> energy = framesOf("energy");
     const std::vector<DrawnFrame> planes = framesOf("planes");
     const std::vector<DrawnFrame> bags = framesOf("bags");
     const std::vector<DrawnFrame> front = framesOf("front");
-    ASSERT_TRUE(labels.size() == 8 && energy.size() == 2 && planes.size() == 2 && bags.size() == 12);
+    ASSERT_TRUE(labels.size() == 8 && energy.size() == 2 && planes.size() == 2 &&
+                bags.size() == 12);
     const std::map<std::string, std::pair<const DrawnFrame*, const DrawnFrame*>> items = {
         {"score label", {&labels[0], &labels[4]}},  {"energy label", {&labels[2], &labels[6]}},
         {"weight label", {&labels[3], &labels[7]}}, {"energy bar", {&energy[0], &energy[1]}},

@@ -18,8 +18,8 @@ constexpr int rate = HeadlessPlatform::mixRate;
 constexpr size_t edges = 2 * 265;
 const std::map<std::string, size_t> expectedFrames = {
     {"bgm", 32 * 4 * 23625},  // 32 bars of four beats at 112 beats a minute
-    {"combo", 48510 + edges}, {"land", 11466 + edges},   {"throw", 14994 + edges},
-    {"plane", 74970 + edges}, {"end", 83790 + edges},    {"menu", 1544 + edges},
+    {"combo", 48510 + edges},  {"land", 11466 + edges}, {"throw", 14994 + edges},
+    {"plane", 74970 + edges},  {"end", 83790 + edges},  {"menu", 1544 + edges},
     {"forward", 7056 + edges}, {"back", 7056 + edges},
 };
 
@@ -134,8 +134,8 @@ TEST(Sounds, TheMusicLoopsWithoutAJump) {
         auto at = [&](size_t i) { return int(d.pcm[2 * i + c]); };
         int local = 0;
         for (size_t i = 0; i + 1 < around; ++i)
-            local = std::max({local, std::abs(at(i + 1) - at(i)),
-                              std::abs(at(n - 1 - i) - at(n - 2 - i))});
+            local = std::max(
+                {local, std::abs(at(i + 1) - at(i)), std::abs(at(n - 1 - i) - at(n - 2 - i))});
         const int seam = std::abs(at(0) - at(n - 1));
         EXPECT_LE(seam, local) << "channel " << c;
         // And the tune does not fade to silence at the seam to hide it.

@@ -52,8 +52,10 @@ BagStyle redCase() {
         if (f.kind != FaceKind::Left) {
             const double rib = std::fmod(f.a + 2.0, 10.0);
             if (f.a > 5 && f.a < 61) {
-                if (rib < 1.2) i -= 1;
-                else if (rib < 2.4) i += 1;
+                if (rib < 1.2)
+                    i -= 1;
+                else if (rib < 2.4)
+                    i += 1;
             }
         }
         if (f.kind == FaceKind::Front && f.a > 26 && f.a < 40 && f.b > 8 && f.b < 13.5) {
@@ -80,8 +82,8 @@ BagStyle blueTrunk() {
                 return shade(pal::yellow, f.b > 9.5 ? 4 : i + 1);
             return shade(pal::brown, i + (std::fmod(u, 6.0) < 1 ? -1 : 0));
         }
-        const int edges = (u < 4.5 || u > 61.5) + (h.p.v < 4.5 || h.p.v > 19.5) +
-                          (h.p.h < 4 || h.p.h > 14);
+        const int edges =
+            (u < 4.5 || u > 61.5) + (h.p.v < 4.5 || h.p.v > 19.5) + (h.p.h < 4 || h.p.h > 14);
         if (edges >= 2) return shade(pal::steel, i + 1);
         if (f.kind == FaceKind::Front && std::abs(f.b - 12.5) < 0.6) return shade(pal::blue, i - 2);
         return shade(pal::blue, i);
@@ -94,7 +96,8 @@ BagStyle blueTrunk() {
 BagStyle greenDuffel() {
     BagStyle s;
     const Vec3 a{12.5, 12, 8.8}, b{53.5, 12, 8.8};
-    s.solid = {[=](Vec3 p) { return capsuleDistance(p, a, b, 11.4, 8.8); }, {2, 0.4, 0}, {64, 23.6, 17.8}};
+    s.solid = {
+        [=](Vec3 p) { return capsuleDistance(p, a, b, 11.4, 8.8); }, {2, 0.4, 0}, {64, 23.6, 17.8}};
     s.outline = &pal::green;
     s.paint = [](const Hit& h) {
         int i = shadeIndex(h.light, h.x, h.y);
@@ -121,9 +124,18 @@ BagStyle yellowCrate() {
         const int i = shadeIndex(h.light, h.x, h.y);
         double w = 0, hgt = 0;
         switch (f.kind) {
-            case FaceKind::Top: w = cellU; hgt = cellV; break;
-            case FaceKind::Front: w = cellU; hgt = cellH; break;
-            case FaceKind::Left: w = cellV; hgt = cellH; break;
+            case FaceKind::Top:
+                w = cellU;
+                hgt = cellV;
+                break;
+            case FaceKind::Front:
+                w = cellU;
+                hgt = cellH;
+                break;
+            case FaceKind::Left:
+                w = cellV;
+                hgt = cellH;
+                break;
         }
         const double border = 3.0;
         if (f.a < border || f.a > w - border || f.b < border || f.b > hgt - border)
@@ -171,15 +183,15 @@ BagStyle brownCheck() {
         const int i = shadeIndex(h.light, h.x, h.y);
         if (f.kind == FaceKind::Front && f.a > 29 && f.a < 37 && f.b > 9 && f.b < 14)
             return shade(pal::yellow, f.b > 12.5 ? 4 : 2);
-        const int check = (static_cast<int>(std::floor(f.a / 5.5)) +
-                           static_cast<int>(std::floor(f.b / 5.5))) & 1;
+        const int check =
+            (static_cast<int>(std::floor(f.a / 5.5)) + static_cast<int>(std::floor(f.b / 5.5))) & 1;
         return shade(pal::brown, i + (check ? 0 : -1) + 1);
     };
     return s;
 }
 
-const Ramp pearl{{{120, 118, 160}, {176, 174, 210}, {216, 214, 238}, {240, 240, 250},
-                  {255, 255, 255}}};
+const Ramp pearl{
+    {{120, 118, 160}, {176, 174, 210}, {216, 214, 238}, {240, 240, 250}, {255, 255, 255}}};
 
 // Kind 6: the special bag, pearl white with a band of every colour round its lid; its gold
 // stars are laid on after rendering (see specialBagFrame).
@@ -191,8 +203,8 @@ BagStyle specialBagStyle() {
         const FaceCoords f = faceOf(h);
         const int i = shadeIndex(h.light, h.x, h.y);
         if (f.kind != FaceKind::Top && f.b > 13.5 && f.b < 16) {
-            static const Ramp* bands[] = {&pal::red, &pal::orange, &pal::yellow, &pal::green,
-                                          &pal::teal, &pal::blue, &pal::violet};
+            static const Ramp* bands[] = {&pal::red,  &pal::orange, &pal::yellow, &pal::green,
+                                          &pal::teal, &pal::blue,   &pal::violet};
             const int k = static_cast<int>(std::floor((h.p.u + h.p.v) / 5.0)) % 7;
             return shade(*bands[(k + 7) % 7], 3);
         }
@@ -237,13 +249,20 @@ void glint(Canvas& c, int x, int y) {
 
 BagStyle styleFor(int kind) {
     switch (kind) {
-        case 0: return redCase();
-        case 1: return blueTrunk();
-        case 2: return greenDuffel();
-        case 3: return yellowCrate();
-        case 4: return violetDots();
-        case 5: return brownCheck();
-        default: return specialBagStyle();
+        case 0:
+            return redCase();
+        case 1:
+            return blueTrunk();
+        case 2:
+            return greenDuffel();
+        case 3:
+            return yellowCrate();
+        case 4:
+            return violetDots();
+        case 5:
+            return brownCheck();
+        default:
+            return specialBagStyle();
     }
 }
 
@@ -285,11 +304,11 @@ Canvas flatBox(Rgb top, Rgb front, Rgb left, Rgb edge) {
 Canvas shadowFrame(int player) {
     const Ramp& r = playerRamp(player);
     Canvas c(bagCellWidth, bagCellHeight);
-    c.forPolygon({{1, 19}, {65, 19}, {88, 42}, {24, 42}}, [&](int x, int y) {
-        c.set(x, y, ((x + y) & 1) ? r[0] : mix(r[0], r[1], 0.5));
-    });
+    c.forPolygon({{1, 19}, {65, 19}, {88, 42}, {24, 42}},
+                 [&](int x, int y) { c.set(x, y, ((x + y) & 1) ? r[0] : mix(r[0], r[1], 0.5)); });
     Canvas rim(bagCellWidth, bagCellHeight);
-    rim.forPolygon({{1, 19}, {65, 19}, {88, 42}, {24, 42}}, [&](int x, int y) { rim.set(x, y, r[3]); });
+    rim.forPolygon({{1, 19}, {65, 19}, {88, 42}, {24, 42}},
+                   [&](int x, int y) { rim.set(x, y, r[3]); });
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x)
             if (rim.opaque(x, y) && (!rim.opaque(x - 1, y) || !rim.opaque(x + 1, y) ||
@@ -316,7 +335,8 @@ Canvas drawBagFrame(int frame) {
         glint(c, 74, 17);
         return c;
     }
-    if (frame == blinkFrame) return flatBox(pal::white, pal::steel[4], pal::steel[3], pal::steel[1]);
+    if (frame == blinkFrame)
+        return flatBox(pal::white, pal::steel[4], pal::steel[3], pal::steel[1]);
     if (frame == flashFrame) return flatBox(pal::paper, pal::yellow[4], pal::yellow[3], pal::white);
     if (frame == shadowFrameP2) return shadowFrame(2);
     if (frame == shadowFrameP1) return shadowFrame(1);
@@ -334,8 +354,8 @@ Canvas drawWeights() {
     // Seven bars rising like a meter; the held kind k lights bars 0..k, so heavier kinds
     // light more and taller bars, from green through yellow to red, the special bag all of
     // them and in its own colours.
-    static const Ramp* barRamps[7] = {&pal::green, &pal::green, &pal::yellow, &pal::yellow,
-                                      &pal::orange, &pal::red, &pal::red};
+    static const Ramp* barRamps[7] = {&pal::green,  &pal::green, &pal::yellow, &pal::yellow,
+                                      &pal::orange, &pal::red,   &pal::red};
     Canvas strip(84 * 7, 12);
     for (int kind = 0; kind < 7; ++kind) {
         Canvas icon(84, 12);
@@ -344,13 +364,16 @@ Canvas drawWeights() {
             const int h = 4 + bar + (bar + 1) / 2;  // 4 .. 11 pixels
             const int y = 12 - h;
             const bool lit = bar <= kind;
-            const Ramp& r = kind == specialBag ? (bar % 2 ? pal::violet : pal::teal) : *barRamps[bar];
+            const Ramp& r =
+                kind == specialBag ? (bar % 2 ? pal::violet : pal::teal) : *barRamps[bar];
             for (int j = 0; j < h; ++j) {
                 for (int i = 0; i < w; ++i) {
                     const bool edge = i == 0 || j == 0 || i == w - 1 || j == h - 1;
                     Rgb col;
-                    if (lit) col = edge ? r[0] : (j == 1 ? r[4] : (i < 3 ? r[3] : r[2]));
-                    else col = edge ? pal::night[3] : pal::night[1];
+                    if (lit)
+                        col = edge ? r[0] : (j == 1 ? r[4] : (i < 3 ? r[3] : r[2]));
+                    else
+                        col = edge ? pal::night[3] : pal::night[1];
                     icon.set(x + i, y + j, col);
                 }
             }
@@ -364,9 +387,12 @@ namespace {
 
 // A small block in the hold's view: top, front and left side.
 void drawBlock(Canvas& c, int x, int y, const Ramp& r) {
-    c.fillPolygon({{x + 0.0, y + 0.0}, {x + 6.0, y + 0.0}, {x + 9.0, y + 3.0}, {x + 3.0, y + 3.0}}, r[4]);
-    c.fillPolygon({{x + 3.0, y + 3.0}, {x + 9.0, y + 3.0}, {x + 9.0, y + 6.0}, {x + 3.0, y + 6.0}}, r[2]);
-    c.fillPolygon({{x + 0.0, y + 0.0}, {x + 3.0, y + 3.0}, {x + 3.0, y + 6.0}, {x + 0.0, y + 3.0}}, r[1]);
+    c.fillPolygon({{x + 0.0, y + 0.0}, {x + 6.0, y + 0.0}, {x + 9.0, y + 3.0}, {x + 3.0, y + 3.0}},
+                  r[4]);
+    c.fillPolygon({{x + 3.0, y + 3.0}, {x + 9.0, y + 3.0}, {x + 9.0, y + 6.0}, {x + 3.0, y + 6.0}},
+                  r[2]);
+    c.fillPolygon({{x + 0.0, y + 0.0}, {x + 3.0, y + 3.0}, {x + 3.0, y + 6.0}, {x + 0.0, y + 3.0}},
+                  r[1]);
     c.set(x + 6, y, r[3]);
 }
 
@@ -378,10 +404,18 @@ Canvas lineTypeIcon(int type) {
     for (int k = 0; k < count; ++k) {
         int x = 0, y = 0;
         switch (type) {
-            case 0: x = 12, y = 14 - 3 * k; break;       // layers up
-            case 1: x = 24 - 8 * k, y = 8; break;        // rows across
-            case 2: x = 7 + 3 * k, y = 3 + 3 * k; break; // columns down-right
-            default: x = 21 - 5 * k, y = 3 + 3 * k; break;  // both
+            case 0:
+                x = 12, y = 14 - 3 * k;
+                break;  // layers up
+            case 1:
+                x = 24 - 8 * k, y = 8;
+                break;  // rows across
+            case 2:
+                x = 7 + 3 * k, y = 3 + 3 * k;
+                break;  // columns down-right
+            default:
+                x = 21 - 5 * k, y = 3 + 3 * k;
+                break;  // both
         }
         // Each block edged on its own, so the blocks of a line stay countable.
         Canvas block(11, 8);
@@ -417,7 +451,9 @@ Canvas drawRecords() {
     for (int r = 0; r < 4; ++r) {
         const int y = rowY[r] - oy - 5;
         for (int j = 0; j < 20; ++j) {
-            const Rgb col = j == 0 ? pal::night[3] : j == 19 ? pal::ink : (j < 10 ? pal::night[2] : pal::night[1]);
+            const Rgb col = j == 0    ? pal::night[3]
+                            : j == 19 ? pal::ink
+                                      : (j < 10 ? pal::night[2] : pal::night[1]);
             c.hLine(1, 290, y + j, col);
         }
         c.vLine(0, y + 1, y + 18, pal::night[3]);

@@ -32,9 +32,9 @@ const std::vector<PictureJob>& pictureJobs() {
 
 const std::vector<SoundJob>& soundJobs() {
     static const std::vector<SoundJob> jobs = {
-        {"bgm", makeMusic},       {"combo", makeCombo}, {"land", makeLand},
-        {"throw", makeThrow},     {"plane", makePlane}, {"end", makeEnd},
-        {"menu", makeMenuTick},   {"forward", makeForward}, {"back", makeBack},
+        {"bgm", makeMusic},     {"combo", makeCombo},     {"land", makeLand},
+        {"throw", makeThrow},   {"plane", makePlane},     {"end", makeEnd},
+        {"menu", makeMenuTick}, {"forward", makeForward}, {"back", makeBack},
     };
     return jobs;
 }

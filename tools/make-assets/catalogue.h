@@ -16,7 +16,7 @@ constexpr Rgb maskPurple{96, 0, 184};
 constexpr Rgb maskBlack{0, 0, 0};
 
 struct PictureJob {
-    std::string name;  // file stem under Graphics/
+    std::string name;                  // file stem under Graphics/
     int cellWidth, cellHeight, cells;  // a whole picture is one cell of its own size
     Rgb mask;
     std::function<Canvas()> draw;

@@ -20,7 +20,7 @@ constexpr int lowerHold = 216;
 constexpr int holdHeight = 90;  // five layers of 18
 constexpr int trackTop = 265;   // first row the single-player field never shows
 constexpr int trackBottom = 279;
-constexpr int finishX = 608;    // a plane whose left edge passes this has won
+constexpr int finishX = 608;  // a plane whose left edge passes this has won
 
 // Pixels of a polygon get colour from fn(x, y).
 void fillWith(Canvas& c, const std::vector<Point>& poly, const std::function<Rgb(int, int)>& fn) {
@@ -36,8 +36,10 @@ void drawBackWall(Canvas& c, int top) {
         for (int y = y0; y < y1; ++y) {
             const int layerY = (y1 - y) % 18;
             Rgb col = pal::night[2];
-            if (layerY == 0) col = pal::night[1];
-            else if (layerY == 17) col = mix(pal::night[2], pal::night[3], 0.6);
+            if (layerY == 0)
+                col = pal::night[1];
+            else if (layerY == 17)
+                col = mix(pal::night[2], pal::night[3], 0.6);
             c.hLine(x0, x0 + 65, y, col);
         }
         c.vLine(x0, y0, y1 - 1, pal::night[3]);
@@ -82,8 +84,11 @@ void drawRightWall(Canvas& c, int top) {
 
 void drawFloor(Canvas& c, int top) {
     // Rails in the gaps between rows, then one tile under each cell.
-    fillWith(c, {{156, double(top + 158)}, {432, double(top + 158)}, {528, double(top + 254)},
-                 {252, double(top + 254)}},
+    fillWith(c,
+             {{156, double(top + 158)},
+              {432, double(top + 158)},
+              {528, double(top + 254)},
+              {252, double(top + 254)}},
              [&](int x, int y) { return ((x + y) % 4 == 0) ? pal::night[3] : pal::night[2]; });
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
@@ -125,9 +130,8 @@ void drawDock(Canvas& c, int top, int player) {
         return pal::night[2];
     });
     // Hazard stripes along the edge of the hold.
-    fillWith(c, {{150, y0}, {156, y0}, {252, y1}, {246, y1}}, [&](int x, int y) {
-        return ((x + y) / 4) % 2 ? accent[2] : pal::night[0];
-    });
+    fillWith(c, {{150, y0}, {156, y0}, {252, y1}, {246, y1}},
+             [&](int x, int y) { return ((x + y) / 4) % 2 ? accent[2] : pal::night[0]; });
     // The dock's lip and left side.
     for (int k = 0; k < 6; ++k) {
         const Rgb col = k == 0 ? pal::steel[2] : k == 5 ? pal::ink : pal::night[1 + (k < 3)];
@@ -178,8 +182,8 @@ void drawPanels(Canvas& c, int top, int player) {
     drawWindow(c, 22, top + 77, 50, 19);   // score digits at x 26..65, y 79..92
     drawWindow(c, 10, top + 246, 74, 14);  // energy bar at x 12..81, y 248..257
     drawPillar(c, 546, y, 94, 198, player, player);
-    drawWindow(c, 580, top + 77, 30, 19);  // level digits (single player)
-    drawWindow(c, 552, top + 246, 88, 16); // weight icon at x 554..637, y 248..259
+    drawWindow(c, 580, top + 77, 30, 19);   // level digits (single player)
+    drawWindow(c, 552, top + 246, 88, 16);  // weight icon at x 554..637, y 248..259
 }
 
 void drawTrack(Canvas& c) {
@@ -232,9 +236,12 @@ Canvas drawBackgroundTile() {
     c.fillRect(0, 0, size, size, pal::night[1]);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            if ((x + y) % 24 == 0 || (x - y + size) % 24 == 0) c.set(x, y, mix(pal::night[1], pal::night[2], 0.5));
+            if ((x + y) % 24 == 0 || (x - y + size) % 24 == 0)
+                c.set(x, y, mix(pal::night[1], pal::night[2], 0.5));
     Canvas things(size, size);
-    auto put = [&](int x, int y, Rgb col) { things.set(((x % size) + size) % size, ((y % size) + size) % size, col); };
+    auto put = [&](int x, int y, Rgb col) {
+        things.set(((x % size) + size) % size, ((y % size) + size) % size, col);
+    };
     const Rgb face = pal::night[2], edge = pal::night[3];
     auto suitcase = [&](int x, int y, int w, int h) {
         for (int j = 0; j < h; ++j)
@@ -243,13 +250,15 @@ Canvas drawBackgroundTile() {
         for (int i = w / 2 - 2; i <= w / 2 + 1; ++i) put(x + i, y, edge);
         put(x + w / 2 - 2, y + 1, edge);
         put(x + w / 2 + 1, y + 1, edge);
-        for (int j = 1; j < h - 1; ++j) put(x + w / 3, y + 2 + j, edge), put(x + 2 * w / 3, y + 2 + j, edge);
+        for (int j = 1; j < h - 1; ++j)
+            put(x + w / 3, y + 2 + j, edge), put(x + 2 * w / 3, y + 2 + j, edge);
     };
     auto tag = [&](int x, int y) {
         for (int j = 0; j < 11; ++j)
             for (int i = 0; i < 7; ++i) {
                 if (j < 2 && (i < 2 - j || i > 4 + j)) continue;  // cut corners at the top
-                const bool border = i == 0 || i == 6 || j == 10 || (j < 2 && (i == 2 - j || i == 4 + j));
+                const bool border =
+                    i == 0 || i == 6 || j == 10 || (j < 2 && (i == 2 - j || i == 4 + j));
                 put(x + i, y + j, border ? edge : face);
             }
         put(x + 3, y + 2, pal::night[1]);  // the string hole
@@ -287,7 +296,13 @@ Canvas drawPlanes() {
         p.fillPolygon({{1, 8}, {3, 8}, {4.5, 11}, {4.5, 15}, {3, 18}, {1, 18}}, r[2]);
         p.vLine(1, 9, 16, r[3]);
         // Fuselage, tapering to the tail.
-        p.fillPolygon({{1, 11.5}, {4, 10}, {14, 10}, {15.5, 11.5}, {15.5, 14.5}, {14, 16}, {4, 16},
+        p.fillPolygon({{1, 11.5},
+                       {4, 10},
+                       {14, 10},
+                       {15.5, 11.5},
+                       {15.5, 14.5},
+                       {14, 16},
+                       {4, 16},
                        {1, 14.5}},
                       r[2]);
         p.hLine(3, 14, 10, r[4]);
@@ -295,7 +310,7 @@ Canvas drawPlanes() {
         p.hLine(3, 14, 15, r[1]);
         p.hLine(2, 4, 12, r[1]);  // the fin along the tail
         p.hLine(2, 4, 13, r[0]);
-        p.vLine(5, 11, 14, pal::white);  // a band round the body
+        p.vLine(5, 11, 14, pal::white);          // a band round the body
         p.fillRect(11, 11, 2, 4, pal::blue[1]);  // cockpit
         p.set(11, 11, pal::blue[3]);
         p.set(12, 11, pal::blue[2]);

@@ -49,7 +49,7 @@ Canvas label(const std::string& text, Rgb top, Rgb bottom, Rgb edge) {
     return c;
 }
 
-const std::vector<const Ramp*> titleRamps = {&pal::red,    &pal::blue,  &pal::green, &pal::yellow,
+const std::vector<const Ramp*> titleRamps = {&pal::red,    &pal::blue,   &pal::green, &pal::yellow,
                                              &pal::violet, &pal::orange, &pal::teal};
 
 // --- the title's letters: flat shapes made of polygons, extruded towards the viewer ---
@@ -87,27 +87,42 @@ std::vector<Point> rect(double x0, double y0, double x1, double y1) {
 Outline titleLetter(char ch) {
     constexpr double t = 1.4, c = 1.4;
     auto ring = [&](double w) {
-        return std::vector<Point>{{c, 0}, {w - c, 0}, {w, c}, {w, 7 - c}, {w - c, 7}, {c, 7},
-                                  {0, 7 - c}, {0, c}};
+        return std::vector<Point>{{c, 0},     {w - c, 0}, {w, c},     {w, 7 - c},
+                                  {w - c, 7}, {c, 7},     {0, 7 - c}, {0, c}};
     };
     auto inner = [&](double w) {
         const double k = c * 0.6;
-        return std::vector<Point>{{t + k, t}, {w - t - k, t}, {w - t, t + k}, {w - t, 7 - t - k},
-                                  {w - t - k, 7 - t}, {t + k, 7 - t}, {t, 7 - t - k}, {t, t + k}};
+        return std::vector<Point>{{t + k, t},         {w - t - k, t},     {w - t, t + k},
+                                  {w - t, 7 - t - k}, {w - t - k, 7 - t}, {t + k, 7 - t},
+                                  {t, 7 - t - k},     {t, t + k}};
     };
     switch (ch) {
         case 'Q':
-            return {{ring(5), {{2.5, 2.9}, {3.5, 1.9}, {5.9, -0.5}, {5.9, 0.9}, {3.5, 3.3}, {3.1, 3.5}}},
-                    {inner(5)}, 5};
+            return {{ring(5),
+                     {{2.5, 2.9}, {3.5, 1.9}, {5.9, -0.5}, {5.9, 0.9}, {3.5, 3.3}, {3.1, 3.5}}},
+                    {inner(5)},
+                    5};
         case 'U':
-            return {{{{0, 7}, {0, c}, {c, 0}, {5 - c, 0}, {5, c}, {5, 7}, {5 - t, 7}, {5 - t, t + 0.7},
-                      {5 - t - 0.7, t}, {t + 0.7, t}, {t, t + 0.7}, {t, 7}}},
+            return {{{{0, 7},
+                      {0, c},
+                      {c, 0},
+                      {5 - c, 0},
+                      {5, c},
+                      {5, 7},
+                      {5 - t, 7},
+                      {5 - t, t + 0.7},
+                      {5 - t - 0.7, t},
+                      {t + 0.7, t},
+                      {t, t + 0.7},
+                      {t, 7}}},
                     {},
                     5};
         case 'I':
             return {{rect(0.7, 0, 2.3, 7), rect(0, 0, 3, 1.4), rect(0, 5.6, 3, 7)}, {}, 3};
         case 'N':
-            return {{rect(0, 0, t, 7), rect(5 - t, 0, 5, 7), {{0, 7}, {1.8, 7}, {5, 1.2}, {5, 0}, {3.2, 0}, {0, 5.8}}},
+            return {{rect(0, 0, t, 7),
+                     rect(5 - t, 0, 5, 7),
+                     {{0, 7}, {1.8, 7}, {5, 1.2}, {5, 0}, {3.2, 0}, {0, 5.8}}},
                     {},
                     5};
         case 'D':
@@ -117,7 +132,8 @@ Outline titleLetter(char ch) {
         case 'L':
             return {{rect(0, 0, t, 7), rect(0, 0, 4.5, t)}, {}, 4.5};
         case 'E':
-            return {{rect(0, 0, t, 7), rect(0, 7 - t, 4.5, 7), rect(0, 2.75, 3.9, 4.25), rect(0, 0, 4.5, t)},
+            return {{rect(0, 0, t, 7), rect(0, 7 - t, 4.5, 7), rect(0, 2.75, 3.9, 4.25),
+                     rect(0, 0, 4.5, t)},
                     {},
                     4.5};
         default:
@@ -212,10 +228,14 @@ Canvas drawBanners() {
         const char* text;
         const Ramp* ramp;
     };
-    const Banner banners[8] = {{"YOU WIN", &pal::green},    {"YOU LOSE", &pal::red},
-                               {"", nullptr},               {"", nullptr},
-                               {"PAUSED", &pal::blue},      {"GAME OVER", &pal::violet},
-                               {"DRAW", &pal::steel},       {"NEW HIGH SCORE", &pal::orange}};
+    const Banner banners[8] = {{"YOU WIN", &pal::green},
+                               {"YOU LOSE", &pal::red},
+                               {"", nullptr},
+                               {"", nullptr},
+                               {"PAUSED", &pal::blue},
+                               {"GAME OVER", &pal::violet},
+                               {"DRAW", &pal::steel},
+                               {"NEW HIGH SCORE", &pal::orange}};
     Canvas strip(194 * 8, 12);
     for (int k = 0; k < 8; ++k) {
         if (!banners[k].ramp) continue;
@@ -264,8 +284,8 @@ Canvas drawStudioLogo() {
     static constexpr double bayer[4][4] = {
         {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     // Sky in bands of the palette, dithered where one band meets the next.
-    const Rgb sky[] = {pal::yellow[3], pal::orange[3], pal::orange[2], pal::red[2], pal::red[1],
-                       pal::violet[1]};
+    const Rgb sky[] = {pal::yellow[3], pal::orange[3], pal::orange[2],
+                       pal::red[2],    pal::red[1],    pal::violet[1]};
     c.fillEllipse(cx, cy, r + 3, r + 3, pal::night[3]);
     c.fillEllipse(cx, cy, r + 2, r + 2, pal::steel[2]);
     c.forEllipse(cx, cy, r, r, [&](int x, int y) {
@@ -281,8 +301,10 @@ Canvas drawStudioLogo() {
     c.forEllipse(cx, cy, r, r, [&](int x, int y) {
         const double wave = cy + 10 + 2.2 * std::sin((x - cx) / 5.0);
         const double wave2 = cy + 21 + 2.0 * std::sin((x - cx) / 4.0 + 1.5);
-        if (y >= wave2) c.set(x, y, y < wave2 + 1 ? pal::blue[3] : pal::blue[0]);
-        else if (y >= wave) c.set(x, y, y < wave + 1 ? pal::teal[3] : pal::blue[1]);
+        if (y >= wave2)
+            c.set(x, y, y < wave2 + 1 ? pal::blue[3] : pal::blue[0]);
+        else if (y >= wave)
+            c.set(x, y, y < wave + 1 ? pal::teal[3] : pal::blue[1]);
     });
     // Sun's path on the water.
     for (int k = 0; k < 5; ++k)

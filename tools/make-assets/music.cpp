@@ -2,10 +2,10 @@
 // note below and rendered onto a circular buffer, so its end runs straight into its start.
 #include <cmath>
 #include <map>
-#include <tuple>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "sounds.h"
 #include "synth.h"
@@ -22,26 +22,47 @@ constexpr double musicPeakDb = -1.5;
 // The melody, one string per bar: note and length in eighths, "r" for a rest.
 const char* const melody[bars] = {
     // A: the tune
-    "E5:2 G5:2 C6:3 B5:1", "A5:2 E5:2 C5:2 E5:2", "F5:3 A5:1 C6:2 A5:2", "G5:3 F5:1 E5:2 D5:2",
-    "E5:2 G5:2 C6:3 D6:1", "E6:2 D6:2 C6:2 A5:2", "F5:2 A5:2 G5:2 B5:2", "C6:6 r:2",
+    "E5:2 G5:2 C6:3 B5:1",
+    "A5:2 E5:2 C5:2 E5:2",
+    "F5:3 A5:1 C6:2 A5:2",
+    "G5:3 F5:1 E5:2 D5:2",
+    "E5:2 G5:2 C6:3 D6:1",
+    "E6:2 D6:2 C6:2 A5:2",
+    "F5:2 A5:2 G5:2 B5:2",
+    "C6:6 r:2",
     // A again, answered differently
-    "G5:1 A5:1 G5:2 E5:2 C5:2", "A5:1 B5:1 C6:2 A5:2 E5:2", "F5:2 A5:2 C6:2 F6:2",
-    "E6:3 D6:1 B5:2 G5:2", "C6:2 E6:2 D6:2 C6:2", "B5:2 A5:2 G5:2 E5:2", "F5:2 E5:2 D5:2 B4:2",
+    "G5:1 A5:1 G5:2 E5:2 C5:2",
+    "A5:1 B5:1 C6:2 A5:2 E5:2",
+    "F5:2 A5:2 C6:2 F6:2",
+    "E6:3 D6:1 B5:2 G5:2",
+    "C6:2 E6:2 D6:2 C6:2",
+    "B5:2 A5:2 G5:2 E5:2",
+    "F5:2 E5:2 D5:2 B4:2",
     "C5:4 r:4",
     // B: the middle
-    "A5:3 G5:1 F5:2 C5:2", "B5:3 A5:1 G5:2 D5:2", "G5:2 B5:2 E6:3 D6:1", "C6:4 A5:4",
-    "D6:3 C6:1 A5:2 F5:2", "E6:3 D6:1 B5:2 G5:2", "A5:2 C6:2 F6:2 E6:2", "D6:4 B5:2 G5:2",
+    "A5:3 G5:1 F5:2 C5:2",
+    "B5:3 A5:1 G5:2 D5:2",
+    "G5:2 B5:2 E6:3 D6:1",
+    "C6:4 A5:4",
+    "D6:3 C6:1 A5:2 F5:2",
+    "E6:3 D6:1 B5:2 G5:2",
+    "A5:2 C6:2 F6:2 E6:2",
+    "D6:4 B5:2 G5:2",
     // A to close, leading back to the start
-    "E5:2 G5:2 C6:3 B5:1", "A5:2 E5:2 C5:2 E5:2", "F5:3 A5:1 C6:2 A5:2", "G5:3 F5:1 E5:2 D5:2",
-    "E5:2 G5:2 C6:3 D6:1", "E6:2 D6:2 C6:2 A5:2", "F5:2 A5:2 G5:2 B5:2", "C6:3 G5:1 E5:2 D5:2",
+    "E5:2 G5:2 C6:3 B5:1",
+    "A5:2 E5:2 C5:2 E5:2",
+    "F5:3 A5:1 C6:2 A5:2",
+    "G5:3 F5:1 E5:2 D5:2",
+    "E5:2 G5:2 C6:3 D6:1",
+    "E6:2 D6:2 C6:2 A5:2",
+    "F5:2 A5:2 G5:2 B5:2",
+    "C6:3 G5:1 E5:2 D5:2",
 };
 
 // Chords, one or two per bar.
 const char* const harmony[bars] = {
-    "C", "Am", "F", "G", "C", "Am", "Dm G", "C",
-    "C", "Am", "F", "G", "C", "Am", "Dm G", "C",
-    "F", "G", "Em", "Am", "Dm", "Em", "F", "G",
-    "C", "Am", "F", "G", "C", "Am", "Dm G", "C G",
+    "C", "Am", "F",  "G",  "C",  "Am", "Dm G", "C", "C", "Am", "F", "G", "C", "Am", "Dm G", "C",
+    "F", "G",  "Em", "Am", "Dm", "Em", "F",    "G", "C", "Am", "F", "G", "C", "Am", "Dm G", "C G",
 };
 
 struct Chord {
@@ -50,8 +71,8 @@ struct Chord {
 };
 
 const std::map<std::string, Chord> chords = {
-    {"C", {36, {60, 64, 67}}},  {"Am", {45, {57, 60, 64}}}, {"F", {41, {57, 60, 65}}},
-    {"G", {43, {55, 59, 62}}},  {"Dm", {38, {57, 62, 65}}}, {"Em", {40, {55, 59, 64}}},
+    {"C", {36, {60, 64, 67}}}, {"Am", {45, {57, 60, 64}}}, {"F", {41, {57, 60, 65}}},
+    {"G", {43, {55, 59, 62}}}, {"Dm", {38, {57, 62, 65}}}, {"Em", {40, {55, 59, 64}}},
 };
 
 int parseNote(const std::string& name) {
@@ -95,8 +116,8 @@ std::vector<float> electricPiano(double hz, double length, double velocity) {
     for (size_t i = 0; i < v.size(); ++i) {
         const double t = seconds(i);
         const double index = 0.25 + 1.2 * brightness.next();
-        const double y = std::sin(2 * pi * phase + index * modulator.next()) +
-                         0.06 * tine.next() * click.next();
+        const double y =
+            std::sin(2 * pi * phase + index * modulator.next()) + 0.06 * tine.next() * click.next();
         phase += hz / sampleRate;
         phase -= std::floor(phase);
         v[i] = static_cast<float>(velocity * y * attackAt(t, 0.003) * body.next() *
@@ -190,6 +211,7 @@ public:
         if (found == voices_.end()) found = voices_.emplace(key, render()).first;
         return found->second;
     }
+
 private:
     std::map<std::tuple<int, double, long, long>, std::vector<float>> voices_;
 };
@@ -223,10 +245,14 @@ Sound makeMusic() {
         const std::vector<float>& v = cache.get(instrument, note, len, velocity, [&] {
             const double hz = noteHz(note);
             switch (instrument) {
-                case Vibes: return vibes(hz, len, velocity);
-                case Piano: return electricPiano(hz, len, velocity);
-                case Pad: return pad(hz, len);
-                default: return bass(hz, len, velocity);
+                case Vibes:
+                    return vibes(hz, len, velocity);
+                case Piano:
+                    return electricPiano(hz, len, velocity);
+                case Pad:
+                    return pad(hz, len);
+                default:
+                    return bass(hz, len, velocity);
             }
         });
         mixVoice(bus, v, at(startBeat), 0, true);
@@ -268,7 +294,8 @@ Sound makeMusic() {
             const double hits[][2] = {{0, 1.3}, {1.5, 0.4}, {2.5, 1.3}};
             for (const auto& hit : hits)
                 if (hit[0] < span)
-                    for (int note : c.voicing) play(song, Piano, note, hit[1], 0.08, start + hit[0]);
+                    for (int note : c.voicing)
+                        play(song, Piano, note, hit[1], 0.08, start + hit[0]);
             if (middle || closing)
                 for (int note : c.voicing) play(song, Pad, note - 12, span, 1.0, start);
             // Bass: root, root again, fifth, octave, and a step towards the next chord.

@@ -106,7 +106,8 @@ struct Screen {
                 const int sx = x + i, sy = y + j;
                 if (sx < 0 || sy < 0 || sx >= 640 || sy >= clipBottom) continue;
                 Rgb c = img.at(i, j);
-                c = {static_cast<uint8_t>(c.r * tint.r / 255), static_cast<uint8_t>(c.g * tint.g / 255),
+                c = {static_cast<uint8_t>(c.r * tint.r / 255),
+                     static_cast<uint8_t>(c.g * tint.g / 255),
                      static_cast<uint8_t>(c.b * tint.b / 255)};
                 pixels.set(sx, sy, mix(pixels.at(sx, sy), c, alpha));
             }
@@ -128,19 +129,22 @@ public:
 
     Canvas frame(const std::string& name, int k) const { return frameOf(*byName_.at(name), k); }
 
+    // The game's bitmap text: 8-pixel advance, x -1 centres; '@' stands for the copyright sign.
     void text(Screen& s, const std::string& line, int x, int y, Rgb tint = {255, 255, 255}) const {
         int offset = 0;
         if (x == -1) offset = (640 - 8 * static_cast<int>(line.size())) / 2;
         for (unsigned char c : line) {
             int cell = c >= '0' && c <= '9' ? c - 48 : c - 55;
-            if (cell >= 0 && cell <= 36) s.draw(frame("menufontsmall", cell), x + offset, s.clipBottom > 0 ? y : y, 1.0, tint);
+            if (cell >= 0 && cell <= 36)
+                s.draw(frame("menufontsmall", cell), x + offset, y, 1.0, tint);
             if (c == '.') s.draw(frame("menufontsmall", 36), x + offset, y, 1.0, tint);
             if (c == '@') s.draw(frame("copysign", 0), x + offset, y, 1.0, tint);
             offset += 8;
         }
     }
 
-    void panel(Screen& s, int player, bool single, int score, int level, int energy, int kind) const {
+    void panel(Screen& s, int player, bool single, int score, int level, int energy,
+               int kind) const {
         const int shift = single ? 80 : 0;
         const int dy = player == 2 ? 216 : 0;
         const int f = player == 2 ? 4 : 0;
@@ -153,8 +157,10 @@ public:
         s.draw(frame("hudtext", f + 2), 24, 235 + shift + dy);
         s.draw(frame("hudtext", f + 3), 572, 235 + shift + dy);
         const int digits[4] = {score / 1000 % 10, score / 100 % 10, score / 10 % 10, score % 10};
-        for (int i = 1; i <= 4; ++i) s.draw(frame("menufont", digits[i - 1]), 16 + 10 * i, 79 + shift + dy);
-        for (int i = 1; i <= 2 * energy; ++i) s.draw(frame("energy", player - 1), 11 + i, 248 + shift + dy);
+        for (int i = 1; i <= 4; ++i)
+            s.draw(frame("menufont", digits[i - 1]), 16 + 10 * i, 79 + shift + dy);
+        for (int i = 1; i <= 2 * energy; ++i)
+            s.draw(frame("energy", player - 1), 11 + i, 248 + shift + dy);
         s.draw(frame("weights", kind), 554, 248 + shift + dy);
     }
 
@@ -183,17 +189,41 @@ public:
         s.tile(frame("tilebag", 0), 13, 7, {150, 150, 150});
         s.draw(frame("game", 0), 0, 0);
         panel(s, 1, false, 1234, 0, 35, 2);
-        grid(s, 0, {{0, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 1}, {0, 2, 0, 2}, {0, 3, 0, 3},
-                    {1, 0, 0, 4}, {1, 1, 0, 5}, {0, 0, 2, 6}, {2, 0, 0, 8}, {2, 1, 0, 8},
-                    {0, 1, 1, 3}, {1, 3, 0, 0}, {2, 3, 2, 2}, {2, 3, 0, 11}});
+        grid(s, 0,
+             {{0, 0, 0, 0},
+              {0, 0, 1, 0},
+              {0, 1, 0, 1},
+              {0, 2, 0, 2},
+              {0, 3, 0, 3},
+              {1, 0, 0, 4},
+              {1, 1, 0, 5},
+              {0, 0, 2, 6},
+              {2, 0, 0, 8},
+              {2, 1, 0, 8},
+              {0, 1, 1, 3},
+              {1, 3, 0, 0},
+              {2, 3, 2, 2},
+              {2, 3, 0, 11}});
         heldBag(s, 1, 0, 1, 2, 4);
         panel(s, 2, false, 88, 0, 12, 6);
         s.draw(frame("planes", 0), 2 * 120, 241);
         s.draw(frame("planes", 1), 2 * 200, 247);
         s.draw(frame("front", 0), 260, 168, 0.3);
-        grid(s, 108, {{0, 0, 0, 5}, {0, 1, 0, 5}, {0, 2, 0, 5}, {0, 3, 0, 1}, {1, 0, 0, 0},
-                      {1, 1, 0, 2}, {0, 0, 1, 3}, {0, 0, 2, 4}, {0, 0, 3, 2}, {0, 0, 4, 1},
-                      {3, 0, 0, 3}, {3, 1, 0, 4}, {3, 1, 1, 5}, {1, 2, 0, 10}});
+        grid(s, 108,
+             {{0, 0, 0, 5},
+              {0, 1, 0, 5},
+              {0, 2, 0, 5},
+              {0, 3, 0, 1},
+              {1, 0, 0, 0},
+              {1, 1, 0, 2},
+              {0, 0, 1, 3},
+              {0, 0, 2, 4},
+              {0, 0, 3, 2},
+              {0, 0, 4, 1},
+              {3, 0, 0, 3},
+              {3, 1, 0, 4},
+              {3, 1, 1, 5},
+              {1, 2, 0, 10}});
         heldBag(s, 2, 108, 3, 0, 6);
         s.draw(frame("front", 1), 260, 384, 0.3);
         s.draw(frame("titlesmall", 0), 201, 7);
@@ -210,7 +240,8 @@ public:
         std::vector<std::array<int, 4>> cells;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                for (int z = 0; z < (r * 3 + c * 5) % 4; ++z) cells.push_back({r, c, z, (r + 2 * c + z) % 6});
+                for (int z = 0; z < (r * 3 + c * 5) % 4; ++z)
+                    cells.push_back({r, c, z, (r + 2 * c + z) % 6});
         grid(s, 40, cells);
         heldBag(s, 1, 40, 3, 0, 1);
         s.draw(frame("front", 0), 260, 248, 0.3);

@@ -165,8 +165,8 @@ void Canvas::outline(Rgb c, bool diagonal) {
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
             if (solid_[index(x, y)]) continue;
-            bool touch = opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) ||
-                         opaque(x, y + 1);
+            bool touch =
+                opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1);
             if (diagonal)
                 touch = touch || opaque(x - 1, y - 1) || opaque(x + 1, y - 1) ||
                         opaque(x - 1, y + 1) || opaque(x + 1, y + 1);

@@ -31,8 +31,7 @@ Vec3 normalAt(const Solid& solid, Vec3 p, double eps) {
 
 }  // namespace
 
-void renderSolid(Canvas& canvas, const Projection& view, const Solid& solid,
-                 const Painter& paint) {
+void renderSolid(Canvas& canvas, const Projection& view, const Solid& solid, const Painter& paint) {
     const double step = 0.35;
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {

@@ -30,10 +30,10 @@ struct Solid {
 };
 
 struct Hit {
-    Vec3 p;          // surface point
-    Vec3 normal;     // outward, unit length
-    double light;    // 0..1, from the game's one light (upper left, in front)
-    int x, y;        // pixel
+    Vec3 p;        // surface point
+    Vec3 normal;   // outward, unit length
+    double light;  // 0..1, from the game's one light (upper left, in front)
+    int x, y;      // pixel
 };
 
 using Painter = std::function<Rgb(const Hit&)>;

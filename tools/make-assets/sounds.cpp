@@ -52,8 +52,8 @@ std::vector<float> mallet(double hz, double length, double decay) {
     for (size_t i = 0; i < v.size(); ++i) {
         const double t = seconds(i);
         const double tail = 1.0 - raisedCosine((t - (length - 0.05)) / 0.05);
-        const double y = std::sin(2 * pi * hz * t) + 0.25 * std::sin(2 * pi * 4 * hz * t) *
-                                                         std::exp(-t / 0.08);
+        const double y =
+            std::sin(2 * pi * hz * t) + 0.25 * std::sin(2 * pi * 4 * hz * t) * std::exp(-t / 0.08);
         v[i] = static_cast<float>(0.5 * y * attackDecay(t, 0.004, decay) * tail *
                                   (1 + 0.12 * std::sin(2 * pi * 5.5 * t)));
     }
@@ -67,7 +67,8 @@ std::vector<float> blip(double hz, double length) {
     std::vector<float> v(frames(length));
     for (size_t i = 0; i < v.size(); ++i) {
         const double t = seconds(i);
-        const double env = raisedCosine(t / 0.004) * (1.0 - raisedCosine((t - length + 0.02) / 0.02));
+        const double env =
+            raisedCosine(t / 0.004) * (1.0 - raisedCosine((t - length + 0.02) / 0.02));
         v[i] = static_cast<float>(0.5 * smooth.lowPass(osc.softSquare(hz, 0.6), 5000) * env);
     }
     return v;
@@ -130,7 +131,7 @@ Sound makePlane() {
         const double doppler = 1.0 + 0.09 * std::tanh((0.5 - t) * 5);
         const double hz = 92 * doppler;
         const double buzz = 0.6 * engine.saw(hz) + 0.4 * engine2.saw(hz * 2.003);
-        const double chop = 0.55 + 0.45 * std::sin(2 * pi * blades.phase()) ;
+        const double chop = 0.55 + 0.45 * std::sin(2 * pi * blades.phase());
         blades.sine(hz * 0.5);
         const double body = tone.lowPass(buzz * chop, 1400 + 1200 * (1 - std::abs(t - 0.5) * 2));
         const double air = hiss.lowPass(noise.next(), 2500) * 0.3;
@@ -164,8 +165,8 @@ Sound makeMenuTick() {
     for (size_t i = 0; i < s.frames(); ++i) {
         const double t = seconds(i);
         const double env = raisedCosine(t / 0.002) * std::exp(-t / 0.008);
-        s.channels[0][i] = static_cast<float>(env * (std::sin(2 * pi * 1900 * t) +
-                                                     0.3 * std::sin(2 * pi * 3800 * t)));
+        s.channels[0][i] = static_cast<float>(
+            env * (std::sin(2 * pi * 1900 * t) + 0.3 * std::sin(2 * pi * 3800 * t)));
     }
     return finish(s, 0.001, 0.005);
 }

@@ -29,6 +29,7 @@ class OnePole {
 public:
     double lowPass(double x, double cutoffHz);
     double highPass(double x, double cutoffHz);
+
 private:
     double y_ = 0;
     double cutoff_ = -1, a_ = 0;  // the coefficient is worked out again only when cutoff moves
@@ -39,6 +40,7 @@ class Biquad {
 public:
     double bandPass(double x, double centreHz, double q);
     double lowPass(double x, double cutoffHz, double q);
+
 private:
     double run(double x, double b0, double b1, double b2, double a0, double a1, double a2);
     double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
@@ -52,6 +54,7 @@ public:
     double softSquare(double hz, double softness);  // softness 0..1 rounds the edges
     double saw(double hz);                          // band-limited with polyBLEP
     double phase() const { return phase_; }
+
 private:
     double advance(double hz);
     double phase_ = 0;  // 0..1
@@ -68,6 +71,7 @@ public:
         c_ = c;
         return out;
     }
+
 private:
     double c_, s_, cw_, sw_;
 };
@@ -81,6 +85,7 @@ public:
         value_ *= k_;
         return out;
     }
+
 private:
     double k_, value_ = 1;
 };
