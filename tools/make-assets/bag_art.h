@@ -1,6 +1,5 @@
 // The baggage: the bags strip with its six ordinary kinds, the special bag, the blink and
-// flash frames and the two players' shadows, and the smaller pictures built from bags (weight
-// icons, the records table).
+// flash frames and the two players' shadows.
 #pragma once
 
 #include "raster.h"
@@ -21,8 +20,5 @@ Canvas drawBagFrame(int frame);
 Canvas drawBags();
 // A bag kind 0..6 seen in the same view, scale times the size of a cell.
 Canvas drawBagIcon(int kind, double scale);
-
-Canvas drawWeights();
-Canvas drawRecords();
 
 }  // namespace quindle::assets

@@ -3,6 +3,7 @@
 
 #include "bag_art.h"
 #include "field_art.h"
+#include "icon_art.h"
 #include "lettering.h"
 #include "sounds.h"
 
