@@ -22,11 +22,16 @@ const PictureEntry& entry(const std::string& name) {
     throw std::runtime_error("no picture " + name);
 }
 
-std::vector<DrawnFrame> framesOf(const std::string& name) {
-    std::string error;
-    std::vector<DrawnFrame> frames = drawFrames(entry(name), error);
-    EXPECT_FALSE(frames.empty()) << name << ": " << error;
-    return frames;
+// Each picture is read back once and shared by the tests below.
+const std::vector<DrawnFrame>& framesOf(const std::string& name) {
+    static std::map<std::string, std::vector<DrawnFrame>> cache;
+    auto found = cache.find(name);
+    if (found == cache.end()) {
+        std::string error;
+        found = cache.emplace(name, drawFrames(entry(name), error)).first;
+        EXPECT_FALSE(found->second.empty()) << name << ": " << error;
+    }
+    return found->second;
 }
 
 int luma(uint32_t rgb) {
@@ -84,7 +89,7 @@ TEST(Pictures, EveryPictureIsAnRgbPngThatLoadsWithItsCells) {
         if (e.cellWidth) {
             EXPECT_GE((h.width / e.cellWidth) * (h.height / e.cellHeight), e.cells);
         }
-        const std::vector<DrawnFrame> frames = framesOf(e.name);
+        const std::vector<DrawnFrame>& frames = framesOf(e.name);
         EXPECT_EQ(frames.size(), size_t(e.cells));
     }
 }
@@ -94,7 +99,7 @@ TEST(Pictures, TheMaskColourMakesExactlyItsOwnPixelsTransparent) {
         SCOPED_TRACE(e.name);
         std::string error;
         const std::vector<DrawnFrame> raw = rawFrames(e, error);
-        const std::vector<DrawnFrame> drawn = drawFrames(e, error);
+        const std::vector<DrawnFrame>& drawn = framesOf(e.name);
         ASSERT_EQ(raw.size(), drawn.size()) << error;
         int keyed = 0, wrong = 0;
         for (size_t f = 0; f < raw.size(); ++f) {
@@ -111,7 +116,7 @@ TEST(Pictures, TheMaskColourMakesExactlyItsOwnPixelsTransparent) {
 TEST(Pictures, FramesTheGameShowsAreNotEmpty) {
     for (const PictureEntry& e : gamePictures()) {
         SCOPED_TRACE(e.name);
-        const std::vector<DrawnFrame> frames = framesOf(e.name);
+        const std::vector<DrawnFrame>& frames = framesOf(e.name);
         for (size_t f = 0; f < frames.size(); ++f) {
             const bool neverShown = (std::string(e.name) == "winlose" && (f == 2 || f == 3)) ||
                                     (std::string(e.name) == "bags" && f == 9) ||
@@ -124,7 +129,7 @@ TEST(Pictures, FramesTheGameShowsAreNotEmpty) {
 }
 
 TEST(Pictures, BagsStayInsideTheirCellAndShadowsOnItsFloor) {
-    const std::vector<DrawnFrame> bags = framesOf("bags");
+    const std::vector<DrawnFrame>& bags = framesOf("bags");
     ASSERT_EQ(bags.size(), 12u);
     for (int f = 0; f < 12; ++f) {
         SCOPED_TRACE(f);
@@ -147,7 +152,7 @@ TEST(Pictures, BagsStayInsideTheirCellAndShadowsOnItsFloor) {
 TEST(Pictures, BagKindsDifferInGreyscale) {
     // A player who sees no colour must still tell the kinds apart: compare every pair of
     // bags pixel by pixel in luma.
-    const std::vector<DrawnFrame> bags = framesOf("bags");
+    const std::vector<DrawnFrame>& bags = framesOf("bags");
     ASSERT_GE(bags.size(), 7u);
     for (int a = 0; a < 7; ++a)
         for (int b = a + 1; b < 7; ++b) {
@@ -172,7 +177,7 @@ TEST(Pictures, GlyphsAreLightAndFitTheirAdvance) {
     };
     for (const Font font : {Font{"menufontsmall", 7, 7}, Font{"menufont", 10, 15}}) {
         SCOPED_TRACE(font.name);
-        const std::vector<DrawnFrame> glyphs = framesOf(font.name);
+        const std::vector<DrawnFrame>& glyphs = framesOf(font.name);
         ASSERT_EQ(glyphs.size(), 37u);
         for (int k = 0; k < 37; ++k) {
             const Box b = opaqueBox(glyphs[size_t(k)]);
@@ -212,7 +217,7 @@ TEST(Pictures, PicturesFitWhereTheGameDrawsThem) {
 }
 
 TEST(Pictures, TheHoldsHaveAFloorUnderEveryCell) {
-    const DrawnFrame field = framesOf("game").at(0);
+    const DrawnFrame& field = framesOf("game").at(0);
     ASSERT_EQ(field.width, 640);
     ASSERT_EQ(field.height, 480);
     for (int top : {0, 216}) {
@@ -245,11 +250,10 @@ double hueDistance(double a, double b) {
 }
 
 TEST(Pictures, EachPlayerHasAColourOfTheirOwn) {
-    const std::vector<DrawnFrame> labels = framesOf("hudtext");
-    const std::vector<DrawnFrame> energy = framesOf("energy");
-    const std::vector<DrawnFrame> planes = framesOf("planes");
-    const std::vector<DrawnFrame> bags = framesOf("bags");
-    const std::vector<DrawnFrame> front = framesOf("front");
+    const std::vector<DrawnFrame>& labels = framesOf("hudtext");
+    const std::vector<DrawnFrame>& energy = framesOf("energy");
+    const std::vector<DrawnFrame>& planes = framesOf("planes");
+    const std::vector<DrawnFrame>& bags = framesOf("bags");
     ASSERT_TRUE(labels.size() == 8 && energy.size() == 2 && planes.size() == 2 &&
                 bags.size() == 12);
     const std::map<std::string, std::pair<const DrawnFrame*, const DrawnFrame*>> items = {
@@ -268,7 +272,7 @@ TEST(Pictures, EachPlayerHasAColourOfTheirOwn) {
 
 TEST(Pictures, WeightIconsGrowHeavierWithTheKind) {
     // More of the icon lights up for each heavier kind.
-    const std::vector<DrawnFrame> weights = framesOf("weights");
+    const std::vector<DrawnFrame>& weights = framesOf("weights");
     ASSERT_EQ(weights.size(), 7u);
     int previous = -1;
     for (int k = 0; k < 7; ++k) {
