@@ -65,6 +65,17 @@ TEST(RealWindow, DrawsPresentsAndTakesKeys) {
     EXPECT_EQ(a, 1);
     EXPECT_EQ(stop, 1);
     std::printf("keys A %d, full stop %d\n", a, stop);
+    std::fflush(stdout);
+
+    // The questions' lines are separated by carriage returns; the script answers the first
+    // box with Enter and the second with Esc.
+    std::printf("asking\n");
+    std::fflush(stdout);
+    const int first = p->askYesNoCancel("Line one\rLine two\rFull screen?");
+    const int second = p->askYesNoCancel("32 Bit colour depth?");
+    EXPECT_EQ(first, 1) << "Enter answers Yes";
+    EXPECT_EQ(second, -1) << "Esc answers Cancel";
+    std::printf("answers %d %d\n", first, second);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ build=$1
 program=$build/tests/test_platform
 
 if [ "${3:-}" != "--inside" ]; then
-  for tool in xvfb-run xdotool import convert; do
+  for tool in xvfb-run xdotool xwininfo import convert; do
     command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
   done
   exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$build" "${2:-}" --inside
@@ -30,7 +30,7 @@ expect() {  # expect <what> <png> <x> <y> <r,g,b>
 
 run() {  # run <depth>
   local depth=$1 log=$work/log-$1
-  QUINDLE_WINDOW_TEST=$depth "$program" --gtest_filter='RealWindow.*' >"$log" 2>&1 &
+  QUINDLE_WINDOW_TEST=$depth timeout 60 "$program" --gtest_filter='RealWindow.*' >"$log" 2>&1 &
   local pid=$!
   local wid
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quindle window test$' | head -1)
@@ -66,7 +66,28 @@ run() {  # run <depth>
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   sleep 0.3
   xdotool key --delay 100 a period
-  if wait "$pid"; then echo "ok   keys: $(grep '^keys' "$log")"; else
+  local heights=""
+  for answer in Return Escape; do
+    local box=""
+    for _ in $(seq 100); do
+      # xdotool cannot read the box's UTF-8 title; xwininfo can.
+      box=$(xwininfo -root -tree | awk '/"Quindle window test"/ { print $1 }' | while read -r id; do
+        printf '%d\n' "$id"; done | grep -vx "$wid" | tail -1 || true)
+      [ -n "$box" ] && break
+      sleep 0.1
+    done
+    [ -n "$box" ] || { echo "FAIL no message box appeared"; failures=$((failures + 1)); break; }
+    sleep 0.3
+    heights="$heights $(xwininfo -id "$box" | awk '/Height:/ { print $2 }')"
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key "$answer"
+    for _ in $(seq 50); do xwininfo -id "$box" >/dev/null 2>&1 || break; sleep 0.1; done
+  done
+  # The first question has three lines (carriage returns between them), the second one.
+  read -r three one <<<"$heights"
+  if [ -n "${one:-}" ] && [ "$three" -ge $((one + 20)) ]; then echo "ok   line breaks: box heights $three and $one"
+  else echo "FAIL line breaks: box heights $heights"; failures=$((failures + 1)); fi
+  if wait "$pid"; then echo "ok   keys and answers: $(grep -E '^(keys|answers)' "$log" | tr '\n' ' ')"; else
     echo "FAIL the window program:"; cat "$log"; failures=$((failures + 1)); fi
 }
 
