@@ -99,24 +99,16 @@ struct Pictures {
     }
 };
 
-// One full-screen picture copied to the back buffer: the yardstick for the heavy frame.
-void BM_FullScreenCopy(benchmark::State& state) {
-    Pictures pics;
-    for (auto _ : state) {
-        pics.p.drawImage(pics.screen, 0, 0, 0);
-        pics.p.flushDrawing();
-    }
-}
-BENCHMARK(BM_FullScreenCopy)->Unit(benchmark::kMicrosecond);
-
 // A heavy play-screen frame: tiled background, a full-screen picture, 160 bag-sized draws in
 // alpha mode and a full-screen translucent rectangle. Reported with its ratio to one copy.
 void BM_HeavyFrame(benchmark::State& state) {
     Pictures pics;
     HeadlessPlatform& p = pics.p;
-    auto copyOnce = [&] {
+    // The yardstick: the full-screen picture drawn as the game draws pictures (masked, so its
+    // mask-colour pixels are skipped); a plain opaque copy is shown beside it.
+    auto copyOnce = [&](int blend) {
         constexpr int rounds = 200;
-        p.setBlendMode(BlendMasked);
+        p.setBlendMode(blend);
         p.setDrawAlpha(1);
         p.setDrawColour(255, 255, 255);
         const auto start = std::chrono::steady_clock::now();
@@ -127,7 +119,8 @@ void BM_HeavyFrame(benchmark::State& state) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                rounds;
     };
-    const double copyBefore = copyOnce();
+    const double copyBefore = copyOnce(BlendMasked);
+    const double solidBefore = copyOnce(BlendSolid);
     int offset = 0;
     const auto start = std::chrono::steady_clock::now();
     int64_t frames = 0;
@@ -152,9 +145,11 @@ void BM_HeavyFrame(benchmark::State& state) {
     const double frame =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
         static_cast<double>(frames);
-    const double copy = (copyBefore + copyOnce()) / 2;
+    const double copy = (copyBefore + copyOnce(BlendMasked)) / 2;
+    const double solid = (solidBefore + copyOnce(BlendSolid)) / 2;
     state.counters["copy_us"] = copy * 1e6;
     state.counters["ratio_to_copy"] = frame / copy;
+    state.counters["ratio_to_opaque_copy"] = frame / solid;
 }
 BENCHMARK(BM_HeavyFrame)->Unit(benchmark::kMicrosecond);
 
