@@ -168,6 +168,10 @@ SdlPlatform::SdlPlatform() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // With the software renderer, show the window's pixels the system's own way: SDL would
+    // otherwise hand them to OpenGL, which on a machine without a GPU is a software
+    // rasteriser costing more CPU time than all our drawing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
     videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!videoReady_) lastError_ = std::string("no display: ") + SDL_GetError();
