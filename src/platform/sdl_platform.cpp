@@ -341,17 +341,8 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     // Vsync only in full screen on a display that refreshes at our own rate.
     const bool tryVsync = fullScreen && haveDesktop && desktop.refresh_rate == hertz_;
     Uint32 rendererFlags = SDL_RENDERER_TARGETTEXTURE | (tryVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    // The software renderer draws into the window's own surface. SDL would copy that surface to
-    // the screen through OpenGL, which without a GPU (llvmpipe, Xvfb) costs several times the
-    // drawing itself; a plain copy to the window is what the software path wants.
-    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (driver && SDL_strcasecmp(driver, "software") == 0)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);  // honours SDL_RENDER_DRIVER
-    if (!renderer_) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         lastError_ = std::string("cannot draw in the window: ") + SDL_GetError();
         closeGraphics();
