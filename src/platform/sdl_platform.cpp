@@ -114,7 +114,15 @@ public:
 
 private:
     void pumpEvents();
-    void sleepUntilMs(int64_t deadlineMs);
+    void sleepUntil(Clock::time_point deadline);
+    void sleepUntilMs(int64_t deadlineMs) {
+        sleepUntil(Clock::time_point{std::chrono::milliseconds(deadlineMs)});
+    }
+    static int64_t microsecs() {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   Clock::now().time_since_epoch())
+            .count();
+    }
     void closeGraphics();
     bool probeVsyncBlocks(int hertz);
     void showTarget();
@@ -254,8 +262,7 @@ int64_t SdlPlatform::millisecs() {
         .count();
 }
 
-void SdlPlatform::sleepUntilMs(int64_t deadlineMs) {
-    const Clock::time_point deadline{std::chrono::milliseconds(deadlineMs)};
+void SdlPlatform::sleepUntil(Clock::time_point deadline) {
     for (;;) {
         pumpEvents();
         const auto now = Clock::now();
@@ -371,7 +378,7 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
 
     vsyncPacing_ = tryVsync && probeVsyncBlocks(hertz_);
     if (tryVsync && !vsyncPacing_) SDL_RenderSetVSync(renderer_, 0);
-    pacer_.setHertz(hertz_);
+    pacer_.setHertz(hertz_, 1000000);
 
     SDL_SetRenderTarget(renderer_, target_);
     canvas_.attach(renderer_);
@@ -413,7 +420,8 @@ void SdlPlatform::showTarget() {
 void SdlPlatform::presentFrame(int mode) {
     pumpEvents();
     if (!renderer_) return;
-    if (mode < 0 && !vsyncPacing_) sleepUntilMs(pacer_.showAt(millisecs()));
+    if (mode < 0 && !vsyncPacing_)
+        sleepUntil(Clock::time_point{std::chrono::microseconds(pacer_.showAt(microsecs()))});
     showTarget();
     if (mode < 0 && vsyncPacing_) {
         // A present that stopped waiting for the refresh (a hidden window) must not turn the

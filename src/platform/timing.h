@@ -44,35 +44,38 @@ private:
     std::vector<Entry> tickers_;
 };
 
-// The 60 Hz schedule of paced frames: frame n after the schedule's start is shown n * 1000 /
-// hertz ms (rounded down) after it, so 60 frames take exactly 1000 ms. A frame asked for after
-// its moment has passed is shown at once and starts the schedule again, instead of hurrying
-// the frames after it.
+// The 60 Hz schedule of paced frames: frame n after the schedule's start is shown n / hertz
+// seconds (rounded down to the clock's unit) after it, so 60 frames take exactly 1000 ms. A
+// frame asked for after its moment has passed is shown at once and starts the schedule again,
+// instead of hurrying the frames after it. The headless platform counts in milliseconds, the
+// real one in microseconds, so its frames are not 16 and 17 ms apart by turns.
 class FramePacer {
 public:
-    void setHertz(int hertz) {
+    void setHertz(int hertz, int64_t unitsPerSecond = 1000) {
         hertz_ = hertz > 0 ? hertz : 60;
+        unitsPerSecond_ = unitsPerSecond;
         running_ = false;
     }
-    // When the frame asked for at nowMs is to be shown (nowMs or later).
-    int64_t showAt(int64_t nowMs) {
+    // When the frame asked for at now is to be shown (now or later).
+    int64_t showAt(int64_t now) {
         if (running_) {
-            const int64_t due = startMs_ + (count_ + 1) * 1000 / hertz_;
-            if (nowMs <= due) {
+            const int64_t due = start_ + (count_ + 1) * unitsPerSecond_ / hertz_;
+            if (now <= due) {
                 ++count_;
                 return due;
             }
         }
         running_ = true;
-        startMs_ = nowMs;
+        start_ = now;
         count_ = 0;
-        return nowMs;
+        return now;
     }
 
 private:
     int64_t hertz_ = 60;
+    int64_t unitsPerSecond_ = 1000;
     bool running_ = false;
-    int64_t startMs_ = 0;
+    int64_t start_ = 0;
     int64_t count_ = 0;
 };
 
