@@ -105,7 +105,7 @@ e2e_cleanup() {
     local keep=$e2e_build/e2e-failures/$e2e_name
     rm -rf "$keep"
     mkdir -p "$keep"
-    cp "$e2e_work"/*.png "$e2e_work"/game.* "$keep"/ 2>/dev/null
+    cp "$e2e_work"/*.png "$e2e_work"/*.log "$e2e_work"/game.* "$keep"/ 2>/dev/null
     echo "screenshots and the game's output kept in $keep"
   fi
   rm -rf "$e2e_work"
@@ -180,7 +180,14 @@ box_picture() {
 # id, so a new question is told by its picture).
 last_box_picture=none
 wait_box_ready() { find_box && [ "$(box_picture)" != "$last_box_picture" ]; }
-wait_box() { poll "$1" wait_box_ready; }
+wait_box() {
+  poll "$1" wait_box_ready && return 0
+  # Say what there was instead, for whoever reads the failure.
+  if game_running; then echo "  (the game runs; windows: $(xwininfo -root -tree | grep -c '"Quindle"') named Quindle)"
+  else wait "$game_pid"; echo "  (the game had ended with status $?: $(tail -c 300 "$e2e_work/game.err"))"; fi
+  shot no-box
+  return 1
+}
 
 # answer_box yes|no|cancel: Enter answers Yes and Esc Cancel; No is clicked (the middle button).
 # A box that has only just been mapped may miss the answer: it is given again until the box
