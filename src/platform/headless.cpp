@@ -310,7 +310,7 @@ bool HeadlessPlatform::openGraphics(int width, int height, int depth, int hertz)
 void HeadlessPlatform::presentFrame(int mode) {
     Impl& m = *impl_;
     if (mode < 0) advanceClock(m, m.pacer.showAt(m.now));
-    m.readBack(m.presented);
+    if (m.options.renderPixels) m.readBack(m.presented);
     m.presentLog.push_back(PresentCall{mode, m.now});
     const int count = ++m.presentCount;
     for (auto& hook : m.presentHooks) hook(*this, count);
@@ -319,7 +319,7 @@ void HeadlessPlatform::presentFrame(int mode) {
 
 void HeadlessPlatform::clearScreen() {
     impl_->logDraw(DrawCall::Clear, 0, 0, 0, 0, screenWidth, screenHeight);
-    impl_->canvas.clear();
+    if (impl_->options.renderPixels) impl_->canvas.clear();
 }
 
 void HeadlessPlatform::setClearColour(int r, int g, int b) {
@@ -336,19 +336,19 @@ void HeadlessPlatform::drawImage(ImageRef image, int x, int y, int frame) {
     int w, h;
     impl_->frameSize(image, frame, w, h);
     impl_->logDraw(DrawCall::Image, image, frame, x, y, w, h);
-    impl_->canvas.drawImage(image, x, y, frame);
+    if (impl_->options.renderPixels) impl_->canvas.drawImage(image, x, y, frame);
 }
 
 void HeadlessPlatform::tileImage(ImageRef image, int x, int y, int frame) {
     int w, h;
     impl_->frameSize(image, frame, w, h);
     impl_->logDraw(DrawCall::Tile, image, frame, x, y, w, h);
-    impl_->canvas.tileImage(image, x, y, frame);
+    if (impl_->options.renderPixels) impl_->canvas.tileImage(image, x, y, frame);
 }
 
 void HeadlessPlatform::drawRect(int x, int y, int width, int height) {
     impl_->logDraw(DrawCall::Rect, 0, 0, x, y, width, height);
-    impl_->canvas.drawRect(x, y, width, height);
+    if (impl_->options.renderPixels) impl_->canvas.drawRect(x, y, width, height);
 }
 
 void HeadlessPlatform::setMaskColour(int r, int g, int b) { impl_->mask = MaskColour{r, g, b}; }
@@ -374,6 +374,8 @@ uint32_t HeadlessPlatform::backPixel(int x, int y) const {
     SDL_RenderFlush(m.renderer);  // cheap when nothing is queued, so pixel by pixel is fine
     return m.pixelAt(x, y);
 }
+
+void HeadlessPlatform::setRenderPixels(bool on) { impl_->options.renderPixels = on; }
 
 void HeadlessPlatform::flushDrawing() {
     if (impl_->renderer) SDL_RenderFlush(impl_->renderer);

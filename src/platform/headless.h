@@ -64,6 +64,9 @@ struct HeadlessOptions {
     std::string assetDir;
     int64_t virtualTimeLimitMs = 0;  // 0: no limit
     bool logDraws = true;
+    // false: drawing is logged (when logDraws) but no pixel is drawn or read back, so very long
+    // runs stay fast; setRenderPixels turns it back on.
+    bool renderPixels = true;
     int joypads = 0;  // attached joypads at start
 };
 
@@ -117,6 +120,7 @@ public:
     uint32_t backPixel(int x, int y) const;       // back buffer, as drawn so far
     uint32_t presentedPixel(int x, int y) const;  // the last presented frame
     bool savePresentedPng(const std::string& path) const;
+    void setRenderPixels(bool on);
     // Carries out every draw queued so far (the renderer batches them); for timing draws.
     void flushDrawing();
 
