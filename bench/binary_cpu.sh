@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# CPU use of the real game under Xvfb with SDL's software renderer, 30 s on the title screen and
+# 30 s in a single-player round, each as a ratio to bench/minimal_sdl clearing and presenting a
+# 640 x 480 window at the same rate (60 and 20 frames a second) on the same renderer (goal: at
+# most 1.5). BENCH_SECONDS changes the 30 s. Usage: bench/binary_cpu.sh <build-folder> [<source>]
+source_dir=${2:-$(cd "$(dirname "$0")/.." && pwd)}
+source "$source_dir/tests/scripts/e2e_common.bash"
+e2e_begin "$1" "$source_dir"
+seconds=${BENCH_SECONDS:-30}
+hz=$(getconf CLK_TCK)
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# cpu_share <pid>: the share of one core the process uses over the next $seconds seconds.
+cpu_share() {
+  local before after
+  before=$(cpu_ticks "$1")
+  sleep "$seconds"
+  after=$(cpu_ticks "$1")
+  awk -v u=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.4f", u / hz / s }'
+}
+yardstick() {  # yardstick <frames a second>: the minimal program's share of a core
+  "$e2e_build/bench/minimal_sdl" "$1" $((seconds + 6)) &
+  local pid=$!
+  sleep 3  # past its start-up
+  cpu_share $pid
+  wait $pid
+}
+
+measure() {  # measure <set-up>: both figures for the environment as it stands
+  start_game
+  wait_box 60 || { fail "the full-screen question did not show"; return; }
+  answer_box no
+  wait_window 60 || { fail "no game window opened"; return; }
+  focus_game
+  wait_art 60 splash "${splash_logo[@]}" && press space
+  wait_art 60 title "${title_picture[@]}" || { fail "the title never showed"; return; }
+  sleep 3
+  local title round minimal60 minimal20
+  title=$(cpu_share "$game_pid")
+  press space space  # main menu, SINGLE PLAYER
+  sleep 4            # past the menu's fade and the round's fade-in
+  round=$(cpu_share "$game_pid")
+  game_running || { fail "the game ended during the measurement"; return; }
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null
+  minimal60=$(yardstick 60)
+  minimal20=$(yardstick 20)
+  echo "-- $1"
+  report "on the title screen" "$title" "$minimal60" 60
+  report "in a single-player round" "$round" "$minimal20" 20
+}
+report() {  # report <what> <game share> <minimal share> <rate>
+  awk -v what="$1" -v g="$2" -v m="$3" -v r="$4" -v s="$seconds" 'BEGIN {
+    printf "CPU over %d s %s: the game %.1f %% of a core, a minimal SDL program at %d Hz %.1f %%: ratio %.2f (goal: at most 1.5)\n",
+      s, what, 100 * g, r, 100 * m, (m > 0 ? g / m : 0) }'
+}
+
+# As SDL 2.26 sets itself up by default, a software renderer's window is shown through an
+# OpenGL texture when OpenGL can be had (under Xvfb: Mesa's llvmpipe, which costs most of the
+# CPU of both programs); with SDL_FRAMEBUFFER_ACCELERATION=0 it goes through X11 directly.
+measure "SDL's default window framebuffer (OpenGL, here Mesa's llvmpipe)"
+SDL_FRAMEBUFFER_ACCELERATION=0 measure "SDL_FRAMEBUFFER_ACCELERATION=0 (X11's own framebuffer)"
+e2e_end
