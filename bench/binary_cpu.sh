@@ -55,9 +55,5 @@ report() {  # report <what> <game share> <minimal share> <rate>
       s, what, 100 * g, r, 100 * m, (m > 0 ? g / m : 0) }'
 }
 
-# As SDL 2.26 sets itself up by default, a software renderer's window is shown through an
-# OpenGL texture when OpenGL can be had (under Xvfb: Mesa's llvmpipe, which costs most of the
-# CPU of both programs); with SDL_FRAMEBUFFER_ACCELERATION=0 it goes through X11 directly.
-measure "SDL's default window framebuffer (OpenGL, here Mesa's llvmpipe)"
-SDL_FRAMEBUFFER_ACCELERATION=0 measure "SDL_FRAMEBUFFER_ACCELERATION=0 (X11's own framebuffer)"
+measure "a window under Xvfb, software renderer"
 e2e_end

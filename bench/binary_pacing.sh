@@ -37,6 +37,5 @@ measure() {  # measure <set-up>
         s, n, mean, 100 * (mean - 1000 / 60) / (1000 / 60), dev[int(n * 0.99)], dev[n], late }'
 }
 
-measure "SDL's default window framebuffer (OpenGL, here Mesa's llvmpipe)"
-SDL_FRAMEBUFFER_ACCELERATION=0 measure "SDL_FRAMEBUFFER_ACCELERATION=0 (X11's own framebuffer)"
+measure "a window under Xvfb, software renderer"
 e2e_end

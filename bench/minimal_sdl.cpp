@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     const double seconds = std::atof(argv[2]);
     if (hertz <= 0 || seconds <= 0) return 2;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // As the game does: a software renderer's window shown by the system's own framebuffer,
+    // not through OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
         return 1;

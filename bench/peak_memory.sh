@@ -45,6 +45,5 @@ measure() {  # measure <set-up>
     '{ printf "peak resident memory of a whole game (%s): %.1f MB (goal: under 100 MB)\n", what, $1 / 1024 }'
 }
 
-measure "SDL's default window framebuffer (OpenGL, here Mesa's llvmpipe)"
-SDL_FRAMEBUFFER_ACCELERATION=0 measure "SDL_FRAMEBUFFER_ACCELERATION=0 (X11's own framebuffer)"
+measure "a window under Xvfb, software renderer"
 e2e_end

@@ -179,7 +179,15 @@ box_picture() {
 # wait_box <seconds>: waits for a box other than the one answered last (SDL may reuse the window
 # id, so a new question is told by its picture).
 last_box_picture=none
-wait_box_ready() { find_box && [ "$(box_picture)" != "$last_box_picture" ]; }
+# A box counts once it is drawn: its picture is the same twice running (a box caught while it
+# is still being drawn would lose the answer given to it).
+wait_box_ready() {
+  find_box || return 1
+  local first
+  first=$(box_picture)
+  sleep 0.3
+  find_box && [ "$(box_picture)" = "$first" ] && [ "$first" != "$last_box_picture" ]
+}
 wait_box() {
   poll "$1" wait_box_ready && return 0
   # Say what there was instead, for whoever reads the failure.

@@ -7,28 +7,37 @@
 source "$(dirname "$0")/e2e_common.bash"
 e2e_begin "$@"
 
-# SDL backs a software renderer's window with an OpenGL texture when it finds an accelerated
-# OpenGL; finding out runs Mesa's shader compiler (minutes under valgrind), whose library SDL
-# unloads again before LeakSanitizer could name its blocks. Say no to that probe: the game's own
-# drawing is the same either way.
-export SDL_FRAMEBUFFER_ACCELERATION=0
 
+launch() {
+  if [ $checker = lsan ]; then
+    start_game
+  else
+    last_box_picture=none
+    (cd "$e2e_game" && exec valgrind --leak-check=full --show-leak-kinds=definite,indirect \
+      --keep-debuginfo=yes --num-callers=40 --suppressions="$e2e_source/tests/leaks/valgrind.supp" \
+      --log-file="$e2e_work/valgrind.log" ./quindle >"$e2e_work/game.out" 2>"$e2e_work/game.err") &
+    game_pid=$!
+  fi
+}
 if ldd "$e2e_game/quindle" | grep -q libasan; then
   checker=lsan
   export ASAN_OPTIONS=detect_leaks=1
   export LSAN_OPTIONS="suppressions=$e2e_source/tests/leaks/lsan.supp:print_suppressions=1"
-  start_game
 else
   checker=valgrind
   command -v valgrind >/dev/null || { fail "valgrind is missing (scripts/install-deps installs it)"; e2e_end; }
-  (cd "$e2e_game" && exec valgrind --leak-check=full --show-leak-kinds=definite,indirect \
-    --keep-debuginfo=yes --num-callers=40 --suppressions="$e2e_source/tests/leaks/valgrind.supp" \
-    --log-file="$e2e_work/valgrind.log" ./quindle >"$e2e_work/game.out" 2>"$e2e_work/game.err") &
-  game_pid=$!
 fi
 e2e_log "checking with $checker"
 
-wait_box 180 || { fail "the full-screen question did not show"; e2e_end; }
+# SDL 2.26 shows its message box from a forked process, which now and then crashes under
+# valgrind before the box appears (the game then reads Cancel and ends): start again then.
+for attempt in 1 2 3; do
+  launch
+  wait_box 180 && break
+  grep -q 'cannot ask' "$e2e_work/game.err" || break
+  e2e_log "SDL's message box process failed under $checker; starting again"
+done
+find_box || { fail "the full-screen question did not show"; e2e_end; }
 answer_box no
 wait_window 180 || { fail "no game window opened"; e2e_end; }
 focus_game

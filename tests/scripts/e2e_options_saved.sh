@@ -24,6 +24,30 @@ quit_from_options() {  # options -> main menu -> title -> quit
   wait_exit 30 && [ "$game_status" = 0 ] || fail "quitting from the title did not end the game cleanly (status ${game_status:-none})"
 }
 
+# The options menu's highlighted row (0..6), told by its bright letters (grey 255 against 150).
+option_rows=(310 322 334 346 358 370 394)
+cursor_row() {
+  shot cursor
+  local row geometry
+  for row in 0 1 2 3 4 5 6; do
+    geometry=$(awk -v y="${option_rows[$row]}" -v x="$pic_x" -v py="$pic_y" 'BEGIN { printf "260x10+%d+%d", x + 200, py + y }')
+    if [ "$(convert "$e2e_work/cursor.png" -crop "$geometry" +repage -format '%[fx:maxima.r > 0.8 ? 1 : 0]' info:)" = 1 ]; then
+      echo "$row"
+      return
+    fi
+  done
+  echo none
+}
+# goto_row <row>: Up or Down until the row is highlighted, looking after every step (a held
+# direction can repeat, or go unseen, on a busy machine).
+goto_row() {
+  local at tries=0
+  while at=$(cursor_row) && [ "$at" != "$1" ]; do
+    [ $((tries += 1)) -gt 20 ] && { fail "the options cursor did not reach row $1 (at $at)"; return 1; }
+    if [ "$at" = none ] || [ "$at" -gt "$1" ]; then press Up; else press Down; fi
+  done
+}
+
 # ---- first run: change the options
 start_to_title
 if [ "${win_w}x${win_h}" = 640x480 ]; then ok "a 640 x 480 window"; else fail "the window is ${win_w}x${win_h}"; fi
@@ -34,20 +58,20 @@ off_grid=$(colours_off_565 "$e2e_work/title.png")
   fail "a window shows only 16-bit colours ($off_grid off the grid)"
 
 press space Down Down space  # main menu, down to OPTIONS; the cursor starts on BACK
-press Up Up Up Up Up space   # BACKGROUND off
-press Down                   # PLAYER ONE
+goto_row 1 && press space    # BACKGROUND off
+goto_row 2
 sleep 0.5
 shot before
 press space                  # player one: cursor keys -> joypad 1
-press Down Left              # player two: WASD -> joypad 2
-press Up
+goto_row 3 && press space    # player two: WASD -> cursor keys
+goto_row 2
 sleep 0.5
 shot after
 quit_from_options
 
-want=$(save_bytes 10 0 1 2 3)
+want=$(save_bytes 10 0 1 2 1)
 got=$(hex_of "$e2e_game/save.qdl" 2>/dev/null || echo missing)
-[ "$got" = "$want" ] && ok "save.qdl: background off, player one on joypad 1, player two on joypad 2" ||
+[ "$got" = "$want" ] && ok "save.qdl: background off, player one on joypad 1, player two on the cursor keys" ||
   fail "save.qdl is $got, not $want"
 [ "$(scheme_rows before)" != "$(scheme_rows after)" ] || fail "the options menu did not change its scheme rows"
 
@@ -57,7 +81,7 @@ start_to_title
 corner=$(hex_at "$e2e_work/title.png" $(screen_xy 8 8) $(screen_xy 630 300))
 [ "$corner" = "000000 000000 " ] && ok "the background stays off" || fail "the background shows ($corner)"
 press space Down Down space
-press Up Up Up Up            # PLAYER ONE, as when the first run looked
+goto_row 2                   # PLAYER ONE, as when the first run looked
 sleep 0.5
 shot again
 [ "$(scheme_rows again)" = "$(scheme_rows after)" ] && ok "the second start shows both changed schemes" ||
