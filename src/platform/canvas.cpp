@@ -76,6 +76,8 @@ void Canvas::setSize(int width, int height) {
 ImageRef Canvas::addPicture(Picture picture) {
     auto e = std::make_unique<Entry>();
     e->picture = std::move(picture);
+    e->opaque = std::all_of(e->picture.argb.begin(), e->picture.argb.end(),
+                            [](uint32_t px) { return (px >> 24) == 255; });
     images_.push_back(std::move(e));
     return static_cast<ImageRef>(images_.size());
 }
@@ -192,7 +194,8 @@ void Canvas::clear() {
     SDL_RenderClear(renderer_);  // the whole back buffer, whatever the clip rectangle
 }
 
-void Canvas::copyFrame(SDL_Texture* texture, bool baked, const FrameRect& frame, int x, int y) {
+void Canvas::copyFrame(SDL_Texture* texture, bool baked, bool opaque, const FrameRect& frame,
+                       int x, int y) {
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     uint8_t alpha = 255;
     uint8_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
@@ -217,12 +220,20 @@ void Canvas::copyFrame(SDL_Texture* texture, bool baked, const FrameRect& frame,
                 break;  // masked: the texture's alpha is all or nothing
         }
     }
+    // An opaque picture drawn at full opacity covers what lies beneath whatever the mode: a
+    // plain copy gives the same pixels, several times faster than blending each one.
+    if (opaque && mode == SDL_BLENDMODE_BLEND && alpha == 255) mode = SDL_BLENDMODE_NONE;
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureAlphaMod(texture, alpha);
     SDL_SetTextureColorMod(texture, r, g, b);
     SDL_Rect src{frame.x, frame.y, frame.width, frame.height};
     SDL_Rect dst{x, y, frame.width, frame.height};
     SDL_RenderCopy(renderer_, texture, &src, &dst);
+}
+
+bool Canvas::coversAll(const Entry& e) const {
+    return e.opaque && (state_.blend == BlendMasked ||
+                        (state_.blend == BlendAlpha && drawAlpha8() == 255));
 }
 
 void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
@@ -237,7 +248,7 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
         return;
     if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
     bool baked = false;
-    if (SDL_Texture* t = textureFor(image, *e, baked)) copyFrame(t, baked, f, x, y);
+    if (SDL_Texture* t = textureFor(image, *e, baked)) copyFrame(t, baked, coversAll(*e), f, x, y);
 }
 
 void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
@@ -250,13 +261,14 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
     bool baked = false;
     SDL_Texture* t = textureFor(image, *e, baked);
     if (!t) return;
+    const bool opaque = coversAll(*e);
     // The copy whose top-left corner is on (x, y) fixes the grid; start at the grid line at or
     // before the clip rectangle's corner.
     const int64_t startX = x + floorDiv(static_cast<int64_t>(clip_.x) - x, f.width) * f.width;
     const int64_t startY = y + floorDiv(static_cast<int64_t>(clip_.y) - y, f.height) * f.height;
     for (int64_t ty = startY; ty < clip_.y + clip_.h; ty += f.height)
         for (int64_t tx = startX; tx < clip_.x + clip_.w; tx += f.width)
-            copyFrame(t, baked, f, static_cast<int>(tx), static_cast<int>(ty));
+            copyFrame(t, baked, opaque, f, static_cast<int>(tx), static_cast<int>(ty));
 }
 
 void Canvas::drawRect(int x, int y, int width, int height) {
@@ -265,6 +277,7 @@ void Canvas::drawRect(int x, int y, int width, int height) {
     const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(x) + width, clip_.x + clip_.w);
     const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(y) + height, clip_.y + clip_.h);
     if (x1 <= x0 || y1 <= y0) return;
+    if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     uint8_t alpha = 255;
     switch (state_.blend) {

@@ -64,6 +64,7 @@ private:
         Picture picture;
         SDL_Texture* texture = nullptr;        // its own alpha
         SDL_Texture* maskedTexture = nullptr;  // all-or-nothing alpha, only for partialAlpha
+        bool opaque = false;  // no pixel is even partly transparent
     };
     // A picture with the tint and opacity already worked into its pixels, for software
     // renderers: SDL's software blits are several times slower with colour or alpha
@@ -79,7 +80,10 @@ private:
     SDL_Texture* textureFor(ImageRef image, Entry& e, bool& baked);
     SDL_Texture* variantFor(ImageRef image, Entry& e, uint8_t alpha);
     uint8_t drawAlpha8() const;
-    void copyFrame(SDL_Texture* texture, bool baked, const FrameRect& frame, int x, int y);
+    void copyFrame(SDL_Texture* texture, bool baked, bool opaque, const FrameRect& frame, int x,
+                   int y);
+    // Whether drawing the picture now, in the current mode and opacity, hides what is beneath.
+    bool coversAll(const Entry& e) const;
     void dropTextures();
 
     int width_, height_;
