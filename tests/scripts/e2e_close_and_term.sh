@@ -5,8 +5,7 @@
 source "$(dirname "$0")/e2e_common.bash"
 e2e_begin "$@"
 
-start_game
-wait_box 60 || { fail "the full-screen question did not show"; e2e_end; }
+start_to_question 40 || { fail "the full-screen question did not show"; e2e_end; }
 answer_box no
 wait_window 60 || { fail "no game window opened"; e2e_end; }
 focus_game

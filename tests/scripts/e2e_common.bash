@@ -197,6 +197,28 @@ wait_box() {
   return 1
 }
 
+# start_to_question <seconds>: starts the game and waits for its first question. SDL 2.26 shows
+# its message box from a forked process, which now and then dies or hangs before the box appears
+# (seen in the sanitizer build and under valgrind, where the fork copies a process full of
+# threads); the game then ends as if the question was cancelled, or waits for ever. The start is
+# tried again then.
+start_to_question() {
+  local attempt
+  for attempt in 1 2 3; do
+    start_game
+    wait_box "$1" && return 0
+    if game_running; then
+      kill -KILL "$game_pid" 2>/dev/null
+      wait "$game_pid" 2>/dev/null
+      e2e_log "no question after $1 s; starting again"
+    else
+      grep -q 'cannot ask' "$e2e_work/game.err" || return 1
+      e2e_log "the message box process failed before the box showed; starting again"
+    fi
+  done
+  return 1
+}
+
 # answer_box yes|no|cancel: Enter answers Yes and Esc Cancel; No is clicked (the middle button).
 # A box that has only just been mapped may miss the answer: it is given again until the box
 # goes or changes.

@@ -7,8 +7,7 @@ e2e_begin "$@"
 
 # Up to the title screen in a window, skipping the splash once the logo is whole.
 start_to_title() {
-  start_game
-  wait_box 60 || { fail "the full-screen question did not show"; e2e_end; }
+  start_to_question 40 || { fail "the full-screen question did not show"; e2e_end; }
   answer_box no
   wait_window 60 || { fail "no game window opened"; e2e_end; }
   focus_game

@@ -13,8 +13,7 @@ fi
 bytes=$(hex_of "$e2e_game/save.qdl")
 echo "save.qdl: $bytes (E2E_SAVE_HEX=$bytes replays it)"
 
-start_game
-wait_box 60 || { fail "the full-screen question did not show"; e2e_end; }
+start_to_question 40 || { fail "the full-screen question did not show"; e2e_end; }
 answer_box no
 wait_window 60 || { fail "no game window opened"; e2e_end; }
 focus_game

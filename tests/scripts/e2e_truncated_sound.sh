@@ -10,8 +10,7 @@ cp -r "$e2e_build/game/Audio" "$e2e_game/Audio"
 size=$(stat -c %s "$e2e_game/Audio/land.ogg")
 truncate -s $((size * 3 / 5)) "$e2e_game/Audio/land.ogg"
 
-start_game
-wait_box 60 || { fail "the full-screen question did not show"; e2e_end; }
+start_to_question 40 || { fail "the full-screen question did not show"; e2e_end; }
 answer_box no
 # The error box comes once the window is open and the pictures and earlier sounds are loaded;
 # the same line goes to standard error first.
