@@ -208,6 +208,7 @@ start_to_question() {
     start_game
     wait_box "$1" && return 0
     if game_running; then
+      pkill -KILL -P "$game_pid" 2>/dev/null  # the hung message-box process too
       kill -KILL "$game_pid" 2>/dev/null
       wait "$game_pid" 2>/dev/null
       e2e_log "no question after $1 s; starting again"
