@@ -7,6 +7,7 @@
 
 #include "frontend/text.h"
 #include "shell/round.h"
+#include "shell/startup.h"
 
 namespace quindle {
 
@@ -39,7 +40,6 @@ constexpr float stickThreshold = 0.5f;
 constexpr int noticeY = 465;
 // '\xA9' is the copyright sign, which the bitmap font draws with its own picture.
 constexpr const char* noticeLine = "\xA9 VELMARO 2026";
-constexpr const char* webAddress = "WWW.VELMARO.EXAMPLE";
 
 constexpr int keyK = 'K';  // letter and digit keys have their character's virtual-key code
 constexpr int key3 = '3';
@@ -446,7 +446,7 @@ private:
         drawText(game_, "VELMARO PLAYTESTERS", centred, 350);
         drawText(game_, "OPEN BETA PLAYERS", centred, 362);
         drawText(game_, noticeLine, centred, 398);
-        drawText(game_, webAddress, centred, 410);
+        drawText(game_, studioWebAddress, centred, 410);
 
         // The hidden switch: the 3 key is only asked while K is held.
         if (p_.keyDown(keyK) != 0 && p_.keyHit(key3) == 1) {

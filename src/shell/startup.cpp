@@ -21,7 +21,6 @@ constexpr int fullScreenDepth32 = 32;
 
 // The start-up questions go to the platform's message box, which shows UTF-8.
 constexpr const char* questionNotice = "\xC2\xA9 2026 VELMARO";
-constexpr const char* questionWebAddress = "WWW.VELMARO.EXAMPLE";
 
 constexpr int answerYes = 1;
 constexpr int answerCancel = -1;
@@ -38,7 +37,7 @@ enum SplashPhase { SplashFadeIn = 0, SplashFadeOut = 1, SplashDone = 2 };
 
 std::string question(const char* lastLine) {
     const std::string cr = "\r";
-    return std::string(appTitle) + cr + questionNotice + cr + questionWebAddress + cr + cr +
+    return std::string(appTitle) + cr + questionNotice + cr + studioWebAddress + cr + cr +
            lastLine;
 }
 

@@ -3,6 +3,8 @@
 #include "shell/game.h"
 namespace quindle {
 constexpr const char* appTitle = "Quindle";
+// The studio's web address, in the start-up questions and on the credits screen.
+constexpr const char* studioWebAddress = "WWW.VELMARO.EXAMPLE";
 [[noreturn]] void runGame(Game& game);
 void askDisplayMode(Game& game);
 // Loads the whole catalogue; a missing or broken file ends the program with status 1 after
