@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "platform/canvas.h"
-#include "platform/file_io.h"
+#include "platform/game_files.h"
 #include "platform/input_state.h"
 #include "platform/mixer.h"
 #include "platform/pcg_random.h"
@@ -77,10 +77,9 @@ struct HeadlessPlatform::Impl {
     SDL_Renderer* renderer = nullptr;
     Canvas canvas{screenWidth, screenHeight};
     std::vector<uint32_t> presented = std::vector<uint32_t>(screenWidth * screenHeight, 0);
-    MaskColour mask;
+    GameFiles files{canvas, lastError};
 
     Mixer mixer;
-    std::vector<std::shared_ptr<const SoundData>> sounds;
 
     InputState input;
     struct Pad {
@@ -92,11 +91,6 @@ struct HeadlessPlatform::Impl {
     TickerSet tickers;
     FramePacer pacer;
     Pcg32 random;
-
-    std::string resolve(const std::string& path) const {
-        if (!path.empty() && path[0] == '/') return path;
-        return workDir + "/" + path;
-    }
 
     // The back buffer: 32-bit, or RGB565 at depth 16 so the picture is quantised as on the
     // real display.
@@ -191,6 +185,7 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options)
                                                           ec);
         }
     }
+    m.files.setFolder(m.workDir);
     m.pacer.setHertz(defaultHertz);
     m.makeSurface(32);
     for (int i = 0; i < options.joypads && i < InputState::portCount; ++i)
@@ -351,18 +346,15 @@ void HeadlessPlatform::drawRect(int x, int y, int width, int height) {
     if (impl_->options.renderPixels) impl_->canvas.drawRect(x, y, width, height);
 }
 
-void HeadlessPlatform::setMaskColour(int r, int g, int b) { impl_->mask = MaskColour{r, g, b}; }
+void HeadlessPlatform::setMaskColour(int r, int g, int b) { impl_->files.setMaskColour(r, g, b); }
 
 ImageRef HeadlessPlatform::loadImage(const std::string& path) {
-    auto picture = loadPicture(impl_->resolve(path), path, impl_->mask, nullptr, impl_->lastError);
-    return picture ? impl_->canvas.addPicture(std::move(*picture)) : 0;
+    return impl_->files.loadImage(path);
 }
 
 ImageRef HeadlessPlatform::loadImageStrip(const std::string& path, int cellWidth, int cellHeight,
                                           int firstCell, int cellCount) {
-    StripCut cut{cellWidth, cellHeight, firstCell, cellCount};
-    auto picture = loadPicture(impl_->resolve(path), path, impl_->mask, &cut, impl_->lastError);
-    return picture ? impl_->canvas.addPicture(std::move(*picture)) : 0;
+    return impl_->files.loadImageStrip(path, cellWidth, cellHeight, firstCell, cellCount);
 }
 
 void HeadlessPlatform::hidePointer() { impl_->pointerHidden = true; }
@@ -399,7 +391,7 @@ bool HeadlessPlatform::savePresentedPng(const std::string& path) const {
     image.width = screenWidth;
     image.height = screenHeight;
     image.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&image, impl_->resolve(path).c_str(), 0, rgb.data(), 0,
+    bool ok = png_image_write_to_file(&image, impl_->files.resolve(path).c_str(), 0, rgb.data(), 0,
                                       nullptr) != 0;
     png_image_free(&image);
     return ok;
@@ -503,16 +495,12 @@ int HeadlessPlatform::countJoypads() {
 // ---------------------------------------------------------------- audio
 
 SoundRef HeadlessPlatform::loadSound(const std::string& path, int looping) {
-    auto sound = loadSoundFile(impl_->resolve(path), path, looping != 0, impl_->lastError);
-    if (!sound) return 0;
-    impl_->sounds.push_back(std::move(sound));
-    return static_cast<SoundRef>(impl_->sounds.size());
+    return impl_->files.loadSound(path, looping);
 }
 
 ChannelRef HeadlessPlatform::playSound(SoundRef sound) {
     ChannelRef channel = 0;
-    if (sound >= 1 && sound <= static_cast<SoundRef>(impl_->sounds.size()))
-        channel = impl_->mixer.play(impl_->sounds[static_cast<size_t>(sound - 1)]);
+    if (auto data = impl_->files.sound(sound)) channel = impl_->mixer.play(std::move(data));
     impl_->soundLog.push_back(SoundCall{SoundCall::Play, sound, channel, 0});
     return channel;
 }
@@ -542,8 +530,8 @@ void HeadlessPlatform::mix(int16_t* stereoOut, int frames) { impl_->mixer.mix(st
 int HeadlessPlatform::activeVoices() const { return impl_->mixer.activeVoices(); }
 
 std::vector<int16_t> HeadlessPlatform::soundPcm(SoundRef sound) const {
-    if (sound < 1 || sound > static_cast<SoundRef>(impl_->sounds.size())) return {};
-    return impl_->sounds[static_cast<size_t>(sound - 1)]->pcm;
+    auto data = impl_->files.sound(sound);
+    return data ? data->pcm : std::vector<int16_t>{};
 }
 
 SoundRef HeadlessPlatform::addSoundPcm(std::vector<int16_t> stereo, int looping,
@@ -554,13 +542,12 @@ SoundRef HeadlessPlatform::addSoundPcm(std::vector<int16_t> stereo, int looping,
     sound->path = name;
     sound->looping = looping != 0;
     sound->pcm = std::move(stereo);
-    impl_->sounds.push_back(std::move(sound));
-    return static_cast<SoundRef>(impl_->sounds.size());
+    return impl_->files.addSound(std::move(sound));
 }
 
 std::string HeadlessPlatform::soundPath(SoundRef sound) const {
-    if (sound < 1 || sound > static_cast<SoundRef>(impl_->sounds.size())) return {};
-    return impl_->sounds[static_cast<size_t>(sound - 1)]->path;
+    auto data = impl_->files.sound(sound);
+    return data ? data->path : std::string();
 }
 
 std::string HeadlessPlatform::imagePath(ImageRef image) const {
@@ -571,24 +558,15 @@ std::string HeadlessPlatform::imagePath(ImageRef image) const {
 // ---------------------------------------------------------------- files, boxes, process
 
 bool HeadlessPlatform::isRegularFile(const std::string& path) {
-    return isRegularFilePath(impl_->resolve(path));
+    return impl_->files.isRegularFile(path);
 }
 
 std::optional<std::vector<uint8_t>> HeadlessPlatform::readFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!readWholeFile(impl_->resolve(path), bytes, why)) {
-        impl_->lastError = path + ": cannot be read: " + why;
-        return std::nullopt;
-    }
-    return bytes;
+    return impl_->files.readFile(path);
 }
 
 bool HeadlessPlatform::writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string why;
-    if (writeFileReplacing(impl_->resolve(path), bytes, why)) return true;
-    impl_->lastError = why;
-    return false;
+    return impl_->files.writeFileAtomic(path, bytes);
 }
 
 int HeadlessPlatform::askYesNoCancel(const std::string& text) {

@@ -1,0 +1,58 @@
+// Sound on SDL: the mixer on the audio device, or on the clock when there is no device.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/mixer.h"
+#include "platform/platform.h"
+#include "platform/sound_data.h"
+
+namespace quindle {
+
+class SdlAudio {
+public:
+    SdlAudio() = default;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+    ~SdlAudio() { close(); }
+
+    // Starts SDL's audio and the device. Never fails: without a device the mixer runs on the
+    // clock, so sounds still end when they would have and their channels behave the same.
+    void open();
+    void close();
+    // Without a device: mixes, into nothing, the time that has passed since the last call.
+    void advanceSilentMixer();
+
+    ChannelRef play(std::shared_ptr<const SoundData> sound);
+    ChannelRef allocate();
+    void stop(ChannelRef channel);
+    void setVolume(ChannelRef channel, float volume);
+    void setPan(ChannelRef channel, float pan);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // The mixer is reached from the audio callback; every use from the game thread holds the
+    // device lock.
+    struct AudioLock {
+        SDL_AudioDeviceID device;
+        explicit AudioLock(SDL_AudioDeviceID d) : device(d) {
+            if (device) SDL_LockAudioDevice(device);
+        }
+        ~AudioLock() {
+            if (device) SDL_UnlockAudioDevice(device);
+        }
+    };
+    static void audioCallback(void* self, Uint8* stream, int bytes);
+
+    SDL_AudioDeviceID device_ = 0;
+    Mixer mixer_;
+    Clock::time_point silentMixedUntil_{};
+    std::vector<int16_t> silentScratch_;
+};
+
+}  // namespace quindle

@@ -1,0 +1,53 @@
+// Sleeping on the real clock without leaving the window unanswered, and the tickers on it.
+#include "platform/sdl_clock.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace quindle {
+
+namespace {
+// Longest sleep between two looks at the event queue while waiting, so a long delay never
+// leaves the window unresponsive. Longer than a frame, so a paced present sleeps in one go:
+// every wake-up costs CPU time.
+constexpr auto pumpInterval = std::chrono::milliseconds(25);
+}  // namespace
+
+int64_t SdlClock::millisecs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t SdlClock::microsecs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+void SdlClock::sleepUntil(Clock::time_point deadline) {
+    for (;;) {
+        pump_();
+        const auto now = Clock::now();
+        if (now >= deadline) return;
+        std::this_thread::sleep_until(std::min(deadline, now + pumpInterval));
+    }
+}
+
+void SdlClock::delay(int milliseconds) {
+    if (milliseconds < 0) return;
+    sleepUntilMs(millisecs() + milliseconds);
+}
+
+int SdlClock::waitTicker(TickerRef ticker) {
+    Ticker* t = tickers_.find(ticker);
+    if (!t) {
+        pump_();
+        return 0;
+    }
+    if (t->dueBy(millisecs()) <= t->taken) sleepUntilMs(t->nextDueMs());
+    pump_();
+    const int64_t due = std::max<int64_t>(1, t->dueBy(millisecs()) - t->taken);
+    t->taken += due;
+    return static_cast<int>(std::min<int64_t>(due, INT32_MAX));
+}
+
+}  // namespace quindle

@@ -1,0 +1,33 @@
+// Input on SDL: key presses and held keys by virtual-key code, focus changes, and the joypads.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/input_state.h"
+#include "platform/sdl_joypads.h"
+
+namespace quindle {
+
+class SdlInput {
+public:
+    // Starts SDL's game-controller service and opens the pads already attached. Without it the
+    // game sees no pads.
+    void open();
+    void close() { joypads_.closeAll(); }
+
+    // Takes one event from the queue: keys, focus, pads. Others are ignored; the window's
+    // close button among them, since the game ends only from its title screen.
+    void handle(const SDL_Event& event);
+
+    InputState& state() { return input_; }
+    float axisX(int port) const { return joypads_.axisX(port); }
+    float axisY(int port) const { return joypads_.axisY(port); }
+    int countJoypads() { return joypadsReady_ ? joypads_.enumerate(input_) : 0; }
+
+private:
+    bool joypadsReady_ = false;
+    InputState input_;
+    SdlJoypads joypads_;
+};
+
+}  // namespace quindle

@@ -1,0 +1,167 @@
+// The window, its renderer and picture buffer, and the scaled, paced present.
+#include "platform/sdl_video.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace quindle {
+
+namespace {
+// Room left around a window for the desktop's panels and the window's frame.
+constexpr int desktopMarginX = 32;
+constexpr int desktopMarginY = 96;
+// A present that returns in under this share of a refresh period did not wait for the refresh.
+constexpr double vsyncBlockShare = 0.5;
+constexpr int vsyncProbeFrames = 8;
+}  // namespace
+
+bool SdlVideo::start(std::string& error) {
+    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started_) error = std::string("no display: ") + SDL_GetError();
+    return started_;
+}
+
+void SdlVideo::close() {
+    canvas_.detach();
+    if (target_) SDL_DestroyTexture(target_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    target_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+}
+
+bool SdlVideo::probeVsyncBlocks(int hertz) {
+    // SDL's dummy and some software set-ups claim vsync and return at once: time a few
+    // presents to see whether they really wait for the refresh.
+    const auto start = Clock::now();
+    for (int i = 0; i < vsyncProbeFrames; ++i) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return seconds / vsyncProbeFrames >= vsyncBlockShare / hertz;
+}
+
+bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& error) {
+    close();
+    width_ = width > 0 ? width : 640;
+    height_ = height > 0 ? height : 480;
+    hertz_ = hertz > 0 ? hertz : 60;
+    const bool fullScreen = depth == 16 || depth == 32;
+
+    SDL_Rect usable{0, 0, width_, height_};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    SDL_DisplayMode desktop{};
+    const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+    int scale = std::max(
+        1, std::min((usable.w - desktopMarginX) / width_, (usable.h - desktopMarginY) / height_));
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                   static_cast<int>(SDL_WINDOWPOS_CENTERED), width_ * scale, height_ * scale};
+    if (fullScreen) {
+        // Full screen keeps the desktop's own mode (switching modes upsets multi-monitor
+        // set-ups). The window is also made the display's size, for X servers without a
+        // window manager to carry out the full-screen request.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_GetDisplayBounds(0, &place);
+    }
+    window_ = SDL_CreateWindow(title_.c_str(), place.x, place.y, place.w, place.h, flags);
+    if (!window_) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, width_ / 2, height_ / 2);
+
+    // Vsync only in full screen on a display that refreshes at our own rate.
+    const bool tryVsync = fullScreen && haveDesktop && desktop.refresh_rate == hertz_;
+    Uint32 rendererFlags = SDL_RENDERER_TARGETTEXTURE | (tryVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);  // honours SDL_RENDER_DRIVER
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    // Depth 16 shows the picture as a 16-bit display would, through an RGB565 target. Else
+    // the window's own format, so the present is a plain copy.
+    Uint32 format = SDL_GetWindowPixelFormat(window_);
+    if (SDL_BITSPERPIXEL(format) != 24 || SDL_BYTESPERPIXEL(format) != 4)
+        format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info{};
+    if (depth == 16 && SDL_GetRendererInfo(renderer_, &info) == 0) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == SDL_PIXELFORMAT_RGB565) format = SDL_PIXELFORMAT_RGB565;
+    }
+    target_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!target_ && format != SDL_PIXELFORMAT_ARGB8888)
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    width_, height_);
+    if (!target_) {
+        error = std::string("cannot make the picture buffer: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+
+    vsyncPacing_ = tryVsync && probeVsyncBlocks(hertz_);
+    if (tryVsync && !vsyncPacing_) SDL_RenderSetVSync(renderer_, 0);
+    pacer_.setHertz(hertz_, 1000000);
+
+    SDL_SetRenderTarget(renderer_, target_);
+    canvas_.attach(renderer_);
+    canvas_.setSize(width_, height_);
+    canvas_.clear();
+    SDL_RaiseWindow(window_);
+    return true;
+}
+
+void SdlVideo::showTarget() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    // The largest 4:3 picture that fits, centred, with black bars around it.
+    SDL_Rect dst{0, 0, outW, outH};
+    if (static_cast<int64_t>(outW) * height_ > static_cast<int64_t>(outH) * width_) {
+        dst.w = static_cast<int>(static_cast<int64_t>(outH) * width_ / height_);
+        dst.x = (outW - dst.w) / 2;
+    } else {
+        dst.h = static_cast<int>(static_cast<int64_t>(outW) * height_ / width_);
+        dst.y = (outH - dst.h) / 2;
+    }
+    // Black bars where the picture does not reach.
+    if (dst.w != outW || dst.h != outH) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(target_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(target_, 255);
+    SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+    SDL_SetRenderTarget(renderer_, target_);
+    canvas_.restoreClip();
+}
+
+void SdlVideo::present(bool paced, SdlClock& clock) {
+    if (!renderer_) return;
+    if (paced && !vsyncPacing_) clock.sleepUntilMicros(pacer_.showAt(SdlClock::microsecs()));
+    showTarget();
+    if (paced && vsyncPacing_) {
+        // A present that stopped waiting for the refresh (a hidden window) must not turn the
+        // loop into a spin: keep at least the schedule's pace.
+        const auto period = std::chrono::microseconds(1000000 / hertz_);
+        if (Clock::now() - lastPresent_ < period / 2)
+            std::this_thread::sleep_until(lastPresent_ + period);
+    }
+    lastPresent_ = Clock::now();
+}
+
+void SdlVideo::setTitle(const std::string& text) {
+    title_ = text;
+    if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+}  // namespace quindle

@@ -1,0 +1,61 @@
+// The display on SDL: the window or full screen, the 640 x 480 picture the canvas draws into,
+// and its present, scaled into the window and paced to the display's rate.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/canvas.h"
+#include "platform/sdl_clock.h"
+#include "platform/timing.h"
+
+namespace quindle {
+
+class SdlVideo {
+public:
+    SdlVideo() = default;
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    ~SdlVideo() { close(); }
+
+    // Starts SDL's video. False when there is no display, with the reason in error.
+    bool start(std::string& error);
+    bool started() const { return started_; }
+
+    // A window (depth 0) or full screen (16 or 32), replacing any open one. False with the
+    // reason in error.
+    bool open(int width, int height, int depth, int hertz, std::string& error);
+    void close();
+    bool isOpen() const { return renderer_ != nullptr; }
+
+    // Shows the picture drawn so far. Paced: at the next moment of the schedule at the hertz
+    // given to open, sleeping on the clock (which takes in events) until then.
+    void present(bool paced, SdlClock& clock);
+
+    Canvas& canvas() { return canvas_; }
+    SDL_Window* window() const { return window_; }
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& text);
+    void hidePointer() { SDL_ShowCursor(SDL_DISABLE); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool probeVsyncBlocks(int hertz);
+    void showTarget();
+
+    bool started_ = false;
+    std::string title_ = "Quindle";
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* target_ = nullptr;  // the 640 x 480 picture, scaled into the window at present
+    int width_ = 640, height_ = 480;
+    Canvas canvas_{640, 480};
+    bool vsyncPacing_ = false;
+    int hertz_ = 60;
+    FramePacer pacer_;
+    Clock::time_point lastPresent_{};
+};
+
+}  // namespace quindle
