@@ -41,14 +41,14 @@ void BM_PacedPresents(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        p->presentFrame(-1);  // starts the schedule
+        p->presentFrame(Present::Paced);  // starts the schedule
         std::vector<double> at;
         at.reserve(pacedFrames + 1);
         const double cpuStart = processCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         at.push_back(0);
         for (int i = 0; i < pacedFrames; ++i) {
-            p->presentFrame(-1);
+            p->presentFrame(Present::Paced);
             at.push_back(std::chrono::duration<double, std::milli>(
                              std::chrono::steady_clock::now() - wallStart)
                              .count());
@@ -66,7 +66,7 @@ void BM_PacedPresents(benchmark::State& state) {
         // The share of that spent showing the picture (on a software renderer, a copy of the
         // whole picture per frame), measured with unpaced presents; the rest is the pacing.
         const double cpuBeforeShow = processCpuSeconds();
-        for (int i = 0; i < pacedFrames / 4; ++i) p->presentFrame(0);
+        for (int i = 0; i < pacedFrames / 4; ++i) p->presentFrame(Present::Now);
         const double showCpu = (processCpuSeconds() - cpuBeforeShow) / (pacedFrames / 4);
         state.counters["cpu_percent_showing"] = 100.0 * showCpu * pacedFrames / wall;
     }
@@ -106,7 +106,7 @@ void BM_HeavyFrame(benchmark::State& state) {
     HeadlessPlatform& p = pics.p;
     // The yardstick: the full-screen picture drawn as the game draws pictures (masked, so its
     // mask-colour pixels are skipped); a plain opaque copy is shown beside it.
-    auto copyOnce = [&](int blend) {
+    auto copyOnce = [&](BlendMode blend) {
         constexpr int rounds = 200;
         p.setBlendMode(blend);
         p.setDrawAlpha(1);
@@ -119,19 +119,19 @@ void BM_HeavyFrame(benchmark::State& state) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                rounds;
     };
-    const double copyBefore = copyOnce(BlendMasked);
-    const double solidBefore = copyOnce(BlendSolid);
+    const double copyBefore = copyOnce(BlendMode::Masked);
+    const double solidBefore = copyOnce(BlendMode::Solid);
     int offset = 0;
     const auto start = std::chrono::steady_clock::now();
     int64_t frames = 0;
     for (auto _ : state) {
-        p.setBlendMode(BlendMasked);
+        p.setBlendMode(BlendMode::Masked);
         p.setDrawAlpha(1);
         p.setDrawColour(150, 150, 150);
         p.tileImage(pics.tile, offset, -offset, 0);
         p.setDrawColour(255, 255, 255);
         p.drawImage(pics.screen, 0, 0, 0);
-        p.setBlendMode(BlendAlpha);
+        p.setBlendMode(BlendMode::Alpha);
         p.setDrawAlpha(0.6f);
         for (int i = 0; i < bagDraws; ++i)
             p.drawImage(pics.bags, (i * 37) % (640 - bagWidth), (i * 53) % (480 - bagHeight), 0);
@@ -145,8 +145,8 @@ void BM_HeavyFrame(benchmark::State& state) {
     const double frame =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
         static_cast<double>(frames);
-    const double copy = (copyBefore + copyOnce(BlendMasked)) / 2;
-    const double solid = (solidBefore + copyOnce(BlendSolid)) / 2;
+    const double copy = (copyBefore + copyOnce(BlendMode::Masked)) / 2;
+    const double solid = (solidBefore + copyOnce(BlendMode::Solid)) / 2;
     state.counters["copy_us"] = copy * 1e6;
     state.counters["ratio_to_copy"] = frame / copy;
     state.counters["ratio_to_opaque_copy"] = frame / solid;

@@ -160,13 +160,13 @@ private:
         if (screen_ == CreditsScreen) creditsScreen();
 
         drawOverlay();
-        p_.presentFrame(-1);
+        p_.presentFrame(Present::Paced);
     }
 
     // --- drawing shared by the screens and the closing fade ---
 
     void resetDrawingState() {
-        p_.setBlendMode(BlendMasked);
+        p_.setBlendMode(BlendMode::Masked);
         p_.setDrawAlpha(1.0f);
         p_.setDrawColour(bright, bright, bright);
     }
@@ -177,7 +177,7 @@ private:
         if (game_.save.backgroundOn == 1) {
             p_.tileImage(game_.assets.tilebag, game_.backgroundOffsetX, game_.backgroundOffsetY, 0);
         }
-        p_.setBlendMode(BlendAlpha);
+        p_.setBlendMode(BlendMode::Alpha);
         p_.setDrawAlpha(titleOpacity_);
         p_.drawImage(game_.assets.title, titleX, titleY, 0);
         p_.setDrawAlpha(1.0f);
@@ -189,7 +189,7 @@ private:
     }
 
     void drawOverlay() {
-        p_.setBlendMode(BlendAlpha);
+        p_.setBlendMode(BlendMode::Alpha);
         p_.setDrawAlpha(overlayOpacity_);
         p_.setDrawColour(0, 0, 0);
         p_.drawRect(0, 0, screenWidth, screenHeight);
@@ -412,7 +412,7 @@ private:
         int64_t sum = 0;
         for (const int32_t value : c) sum += value;
 
-        p_.setBlendMode(BlendAlpha);
+        p_.setBlendMode(BlendMode::Alpha);
         p_.drawImage(game_.assets.records, recordsImageX, recordsImageY, 0);
         if (sum == recordsTotal) {
             drawText(game_, "AT CREDITS HOLD K AND PRESS 3", centred, recordsHintY);
@@ -471,12 +471,12 @@ private:
             if (screen_ == MainMenu) drawMainRows();
             drawNotice();
             drawOverlay();
-            p_.presentFrame(-1);
+            p_.presentFrame(Present::Paced);
         } while (overlayOpacity_ < 1.0f);
 
         resetDrawingState();
         p_.clearScreen();
-        p_.presentFrame(-1);
+        p_.presentFrame(Present::Paced);
         p_.flushInput();
     }
 

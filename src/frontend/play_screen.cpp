@@ -51,7 +51,7 @@ void drawBaseComposition(Game& game, bool runningRound) {
     if (runningRound && game.fadeState == FadeIn) stepAnimCounter(game);
     if (game.save.backgroundOn == 1) {
         p.setDrawColour(backgroundGrey, backgroundGrey, backgroundGrey);
-        p.setBlendMode(BlendMasked);
+        p.setBlendMode(BlendMode::Masked);
         p.tileImage(a.tilebag, game.backgroundOffsetX, game.backgroundOffsetY, 0);
     }
     p.setDrawColour(255, 255, 255);
@@ -70,23 +70,23 @@ void drawBaseComposition(Game& game, bool runningRound) {
         p.drawImage(a.planes, 2 * game.player(2).planeProgress, planeY[1], 1);
     }
 
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     p.setDrawAlpha(frontOpacity);
     p.drawImage(a.front, frontX, 2 * (game.layoutShift + frontBaseRow), 0);
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     p.setDrawAlpha(1.0f);
 
     if (battle) {
         drawGrid(game, 2);
         drawHeldBag(game, 2);
-        p.setBlendMode(BlendAlpha);
+        p.setBlendMode(BlendMode::Alpha);
         p.setDrawAlpha(frontOpacity);
         p.drawImage(a.front, frontX, frontP2Y, 1);
-        p.setBlendMode(BlendMasked);
+        p.setBlendMode(BlendMode::Masked);
         p.setDrawAlpha(1.0f);
     }
 
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     p.drawImage(a.titlesmall, titleX, battle ? titleYBattle : titleYSingle, 0);
 }
 
@@ -94,7 +94,7 @@ void drawBaseComposition(Game& game, bool runningRound) {
 void drawPauseFrame(Game& game) {
     Platform& p = game.platform;
     p.clearScreen();
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     p.drawImage(game.assets.winlose, pausedBannerX, pausedBannerY, BannerPaused);
     p.drawImage(game.assets.titlesmall, pausedTitleX, pausedTitleY, 0);
 }
@@ -118,9 +118,9 @@ void holdPause(Game& game) {
     // Paced to the display, so a paused game sleeps instead of spinning.
     while (!resumePressed(p)) {
         drawPauseFrame(game);
-        p.presentFrame(-1);
+        p.presentFrame(Present::Paced);
     }
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     for (float v = -musicStep; v <= game.musicVolume; v += musicStep) {
         p.setChannelVolume(game.musicChannel, v);
     }
@@ -136,21 +136,21 @@ void holdPause(Game& game) {
 void drawPlayScreen(Game& game) {
     Platform& p = game.platform;
     drawBaseComposition(game, true);
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
 
     const bool pausing = game.pauseRequested == 1;
     if (pausing) {
         // Pausing ends an opening fade-in.
         game.fadeLevel = 0.0f;
         drawPauseFrame(game);
-        p.presentFrame(0);
+        p.presentFrame(Present::Now);
     }
 
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     p.setDrawAlpha(game.fadeLevel);
     p.setDrawColour(0, 0, 0);
     if (game.fadeLevel > 0.0f) p.drawRect(0, 0, screenWidth, screenHeight);
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     p.setDrawAlpha(1.0f);
     p.setDrawColour(255, 255, 255);
 
@@ -169,7 +169,7 @@ void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string&
         p.drawImage(game.assets.winlose, bannerX, bannerP2Y, bannerP2);
     }
 
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     p.setDrawAlpha(1.0f);
     if (nameRow > 0) {
         const int y = 2 * (nameRow + nameRowOffset);
@@ -182,7 +182,7 @@ void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string&
             p.drawImage(game.assets.menufont, nameFirstX + nameStepX * i, y, cell);
         }
     }
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     p.setDrawAlpha(1.0f);
 }
 

@@ -93,11 +93,11 @@ void runRoundEnd(Game& game) {
         const int64_t raised = static_cast<int64_t>(wins) + 1;
         wins = raised > singlePlayerWinsCap ? singlePlayerWinsCap : static_cast<int32_t>(raised);
     }
-    p.presentFrame(0);
+    p.presentFrame(Present::Now);
     p.delay(resultShowMs);
 
     drawPlayScreen(game);
-    p.presentFrame(0);
+    p.presentFrame(Present::Now);
 
     enterHighScore(game);
 
@@ -106,7 +106,7 @@ void runRoundEnd(Game& game) {
     do {
         stepFade(game);
         drawPlayScreen(game);
-        p.presentFrame(-1);
+        p.presentFrame(Present::Paced);
     } while (game.fadeState != FadeDone);
 }
 
@@ -144,7 +144,7 @@ void enterHighScore(Game& game) {
     for (;;) {
         if (const int k = takeNameKey(p); k != 0) applyNameKey(name, k);
         drawResultScreen(game, bannerP1, bannerP2, name, nameRow);
-        p.presentFrame(-1);
+        p.presentFrame(Present::Paced);
         // Esc and Enter both accept the name typed so far; the third character ends it at once.
         if (p.keyHit(vk::Escape) != 0 || p.keyHit(vk::Enter) != 0 || name.size() >= nameLength) {
             break;

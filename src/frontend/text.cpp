@@ -20,7 +20,7 @@ constexpr int copyrightCode = 169;
 
 void drawText(Game& game, const std::string& text, int x, int y) {
     Platform& p = game.platform;
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
 
     int64_t offset = 0;
     if (x == centred) {
@@ -46,7 +46,7 @@ void drawText(Game& game, const std::string& text, int x, int y) {
         offset += advance;
     }
 
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
 }
 
 }  // namespace quindle

@@ -4,6 +4,6 @@
 #include "shell/game.h"
 namespace quindle {
 // x = -1 centres the line on the screen. Characters are taken by code (169 is the copyright
-// sign). Tinted with the current draw colour; leaves the blend mode at BlendMasked.
+// sign). Tinted with the current draw colour; leaves the blend mode at BlendMode::Masked.
 void drawText(Game& game, const std::string& text, int x, int y);
 }  // namespace quindle

@@ -47,14 +47,14 @@ void drawGrid(Game& game, int player) {
     const int base = baseOf(game, player);
     for (int n = 1; n <= gridCells; ++n) {
         const int32_t value = grid[n];
-        p.setBlendMode(BlendMasked);
+        p.setBlendMode(BlendMode::Masked);
         p.setDrawAlpha(1.0f);
         if (value == marker) {
-            p.setBlendMode(BlendAlpha);
+            p.setBlendMode(BlendMode::Alpha);
             p.setDrawAlpha(shadowOpacity);
         }
         if (value == FlashCell) {
-            p.setBlendMode(BlendAlpha);
+            p.setBlendMode(BlendMode::Alpha);
             p.setDrawAlpha(flashOpacity);
         }
         if (value >= 0) {
@@ -64,7 +64,7 @@ void drawGrid(Game& game, int player) {
         // A landing shadow is shown on one drawn frame only.
         if (value == marker) grid[n] = EmptyCell;
     }
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     p.setDrawAlpha(1.0f);
 }
 
@@ -77,10 +77,10 @@ void drawHeldBag(Game& game, int player) {
     const int base = baseOf(game, player);
     const int x = cellX(heldBagRow, column);
 
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     p.setDrawAlpha(player == 1 ? floorShadowOpacityP1 : floorShadowOpacityP2);
     p.drawImage(game.assets.bags, x, cellY(base, column, 0), shadowMarker(player));
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     p.setDrawAlpha(1.0f);
 
     const int blinkStep = player == 1 ? blinkStepP1 : blinkStepP2;

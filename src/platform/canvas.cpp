@@ -96,15 +96,15 @@ SDL_Texture* Canvas::textureFor(ImageRef image, Entry& e, bool& baked) {
     baked = false;
     const Picture& p = e.picture;
     const bool white = state_.r == 255 && state_.g == 255 && state_.b == 255;
-    if (software_ && state_.blend == BlendMasked && !white) {
+    if (software_ && state_.blend == BlendMode::Masked && !white) {
         baked = true;
         return variantFor(image, e, 255);
     }
-    if (software_ && state_.blend == BlendAlpha && (!white || drawAlpha8() != 255)) {
+    if (software_ && state_.blend == BlendMode::Alpha && (!white || drawAlpha8() != 255)) {
         baked = true;
         return variantFor(image, e, drawAlpha8());
     }
-    const bool masked = state_.blend == BlendMasked && p.partialAlpha;
+    const bool masked = state_.blend == BlendMode::Masked && p.partialAlpha;
     SDL_Texture*& slot = masked ? e.maskedTexture : e.texture;
     if (slot) return slot;
     if (masked) {
@@ -119,7 +119,7 @@ SDL_Texture* Canvas::textureFor(ImageRef image, Entry& e, bool& baked) {
 }
 
 SDL_Texture* Canvas::variantFor(ImageRef image, Entry& e, uint8_t alpha) {
-    const bool masked = state_.blend == BlendMasked;
+    const bool masked = state_.blend == BlendMode::Masked;
     const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
     const uint64_t key =
         (static_cast<uint64_t>(masked) << 32) | (r << 24) | (g << 16) | (b << 8) | alpha;
@@ -171,8 +171,8 @@ void Canvas::setDrawAlpha(float opacity) {
     state_.alpha = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
 }
 
-void Canvas::setBlendMode(int mode) {
-    if (mode >= BlendMasked && mode <= BlendMultiply) state_.blend = mode;
+void Canvas::setBlendMode(BlendMode mode) {
+    if (mode >= BlendMode::Masked && mode <= BlendMode::Multiply) state_.blend = mode;
 }
 
 void Canvas::setViewport(int x, int y, int width, int height) {
@@ -203,17 +203,17 @@ void Canvas::copyFrame(SDL_Texture* texture, bool baked, bool opaque, const Fram
         r = g = b = 255;
     } else {
         switch (state_.blend) {
-            case BlendSolid:
+            case BlendMode::Solid:
                 mode = SDL_BLENDMODE_NONE;
                 break;
-            case BlendAlpha:
+            case BlendMode::Alpha:
                 alpha = drawAlpha8();
                 break;
-            case BlendAdditive:
+            case BlendMode::Additive:
                 mode = SDL_BLENDMODE_ADD;
                 alpha = drawAlpha8();
                 break;
-            case BlendMultiply:
+            case BlendMode::Multiply:
                 mode = SDL_BLENDMODE_MOD;
                 break;
             default:
@@ -232,8 +232,8 @@ void Canvas::copyFrame(SDL_Texture* texture, bool baked, bool opaque, const Fram
 }
 
 bool Canvas::coversAll(const Entry& e) const {
-    return e.opaque && (state_.blend == BlendMasked ||
-                        (state_.blend == BlendAlpha && drawAlpha8() == 255));
+    return e.opaque && (state_.blend == BlendMode::Masked ||
+                        (state_.blend == BlendMode::Alpha && drawAlpha8() == 255));
 }
 
 void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
@@ -246,7 +246,7 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
     const int64_t x0 = x, y0 = y, x1 = x0 + f.width, y1 = y0 + f.height;
     if (x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h)
         return;
-    if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    if (state_.blend == BlendMode::Alpha && drawAlpha8() == 0) return;  // fully transparent
     bool baked = false;
     if (SDL_Texture* t = textureFor(image, *e, baked)) copyFrame(t, baked, coversAll(*e), f, x, y);
 }
@@ -257,7 +257,7 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
         frame >= static_cast<int>(e->picture.frames.size()))
         return;
     const FrameRect& f = e->picture.frames[static_cast<size_t>(frame)];
-    if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    if (state_.blend == BlendMode::Alpha && drawAlpha8() == 0) return;  // fully transparent
     bool baked = false;
     SDL_Texture* t = textureFor(image, *e, baked);
     if (!t) return;
@@ -277,19 +277,19 @@ void Canvas::drawRect(int x, int y, int width, int height) {
     const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(x) + width, clip_.x + clip_.w);
     const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(y) + height, clip_.y + clip_.h);
     if (x1 <= x0 || y1 <= y0) return;
-    if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    if (state_.blend == BlendMode::Alpha && drawAlpha8() == 0) return;  // fully transparent
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     uint8_t alpha = 255;
     switch (state_.blend) {
-        case BlendAlpha:
+        case BlendMode::Alpha:
             mode = SDL_BLENDMODE_BLEND;
             alpha = static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f));
             break;
-        case BlendAdditive:
+        case BlendMode::Additive:
             mode = SDL_BLENDMODE_ADD;
             alpha = static_cast<uint8_t>(std::lrint(state_.alpha * 255.0f));
             break;
-        case BlendMultiply:
+        case BlendMode::Multiply:
             mode = SDL_BLENDMODE_MOD;
             break;
         default:

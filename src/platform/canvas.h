@@ -19,7 +19,7 @@ struct ClipRect {
 };
 
 struct DrawState {
-    int blend = BlendMasked;
+    BlendMode blend = BlendMode::Masked;
     float alpha = 1.0f;
     int r = 255, g = 255, b = 255;
     int clearR = 0, clearG = 0, clearB = 0;
@@ -48,7 +48,7 @@ public:
     void setClearColour(int r, int g, int b);
     void setDrawColour(int r, int g, int b);
     void setDrawAlpha(float opacity);
-    void setBlendMode(int mode);
+    void setBlendMode(BlendMode mode);
     void setViewport(int x, int y, int width, int height);
     void clear();
     void drawImage(ImageRef image, int x, int y, int frame);

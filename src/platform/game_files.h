@@ -32,8 +32,8 @@ public:
     // Pictures loaded from now on treat this colour as transparent (when they have no alpha).
     void setMaskColour(int r, int g, int b) { mask_ = MaskColour{r, g, b}; }
     ImageRef loadImage(const std::string& path);
-    ImageRef loadImageStrip(const std::string& path, int cellWidth, int cellHeight,
-                            int firstCell, int cellCount);
+    ImageRef loadImageStrip(const std::string& path, int cellWidth, int cellHeight, int firstCell,
+                            int cellCount);
 
     SoundRef loadSound(const std::string& path, int looping);
     // A sound already decoded; handed out like a loaded one.

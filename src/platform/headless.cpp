@@ -302,9 +302,9 @@ bool HeadlessPlatform::openGraphics(int width, int height, int depth, int hertz)
     return true;
 }
 
-void HeadlessPlatform::presentFrame(int mode) {
+void HeadlessPlatform::presentFrame(Present mode) {
     Impl& m = *impl_;
-    if (mode < 0) advanceClock(m, m.pacer.showAt(m.now));
+    if (mode == Present::Paced) advanceClock(m, m.pacer.showAt(m.now));
     if (m.options.renderPixels) m.readBack(m.presented);
     m.presentLog.push_back(PresentCall{mode, m.now});
     const int count = ++m.presentCount;
@@ -322,7 +322,7 @@ void HeadlessPlatform::setClearColour(int r, int g, int b) {
 }
 void HeadlessPlatform::setDrawColour(int r, int g, int b) { impl_->canvas.setDrawColour(r, g, b); }
 void HeadlessPlatform::setDrawAlpha(float opacity) { impl_->canvas.setDrawAlpha(opacity); }
-void HeadlessPlatform::setBlendMode(int mode) { impl_->canvas.setBlendMode(mode); }
+void HeadlessPlatform::setBlendMode(BlendMode mode) { impl_->canvas.setBlendMode(mode); }
 void HeadlessPlatform::setViewport(int x, int y, int width, int height) {
     impl_->canvas.setViewport(x, y, width, height);
 }

@@ -35,7 +35,7 @@ struct DrawCall {
     ImageRef image;  // 0 for Rect and Clear
     int frame;
     int x, y, width, height;  // width/height: of the frame drawn, or of the rectangle
-    int blend;
+    BlendMode blend;
     float alpha;
     int r, g, b;
     ViewportRect viewport;
@@ -53,7 +53,7 @@ struct RandomCall {
 };
 
 struct PresentCall {
-    int mode;
+    Present mode;
     int64_t atMs;  // virtual time when the frame was shown
 };
 
@@ -136,12 +136,12 @@ public:
 
     // --- Platform ---
     bool openGraphics(int width, int height, int depth, int hertz) override;
-    void presentFrame(int mode) override;
+    void presentFrame(Present mode) override;
     void clearScreen() override;
     void setClearColour(int r, int g, int b) override;
     void setDrawColour(int r, int g, int b) override;
     void setDrawAlpha(float opacity) override;
-    void setBlendMode(int mode) override;
+    void setBlendMode(BlendMode mode) override;
     void setViewport(int x, int y, int width, int height) override;
     void drawImage(ImageRef image, int x, int y, int frame) override;
     void tileImage(ImageRef image, int x, int y, int frame) override;

@@ -19,12 +19,20 @@ using TickerRef = int32_t;
 // operations on the reference do nothing, and they never reach a voice started later.
 using ChannelRef = int64_t;
 
-enum BlendMode : int32_t {
-    BlendMasked = 1,  // opaque, transparent pixels skipped
-    BlendSolid = 2,
-    BlendAlpha = 3,   // source * a + destination * (1 - a), a = pixel alpha * draw opacity
-    BlendAdditive = 4,
-    BlendMultiply = 5,
+// How drawing combines with what is already on the screen. The numbers are the game's own
+// and show in the headless draw log.
+enum class BlendMode : int32_t {
+    Masked = 1,  // opaque, transparent pixels skipped
+    Solid = 2,
+    Alpha = 3,  // source * a + destination * (1 - a), a = pixel alpha * draw opacity
+    Additive = 4,
+    Multiply = 5,
+};
+
+// When presentFrame shows the frame. The numbers show in the headless present log.
+enum class Present : int32_t {
+    Now = 0,     // at once
+    Paced = -1,  // on the schedule at the hertz of openGraphics (60 a second)
 };
 
 // Windows virtual-key codes used by the game.
@@ -54,13 +62,12 @@ public:
     // depth 0 = a window, 16 or 32 = full screen at that colour depth. Returns false when no
     // display could be opened (the reason is in lastError()).
     virtual bool openGraphics(int width, int height, int depth, int hertz) = 0;
-    // mode 0: show at once. mode -1: paced to the hertz of openGraphics (60 a second).
-    virtual void presentFrame(int mode) = 0;
+    virtual void presentFrame(Present mode) = 0;
     virtual void clearScreen() = 0;
     virtual void setClearColour(int r, int g, int b) = 0;
     virtual void setDrawColour(int r, int g, int b) = 0;
     virtual void setDrawAlpha(float opacity) = 0;  // clamped to 0..1
-    virtual void setBlendMode(int mode) = 0;
+    virtual void setBlendMode(BlendMode mode) = 0;
     virtual void setViewport(int x, int y, int width, int height) = 0;  // a clip rectangle
     virtual void drawImage(ImageRef image, int x, int y, int frame) = 0;
     virtual void tileImage(ImageRef image, int x, int y, int frame) = 0;

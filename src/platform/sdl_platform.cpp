@@ -27,12 +27,12 @@ public:
     ~SdlPlatform() override;
 
     bool openGraphics(int width, int height, int depth, int hertz) override;
-    void presentFrame(int mode) override;
+    void presentFrame(Present mode) override;
     void clearScreen() override { canvas().clear(); }
     void setClearColour(int r, int g, int b) override { canvas().setClearColour(r, g, b); }
     void setDrawColour(int r, int g, int b) override { canvas().setDrawColour(r, g, b); }
     void setDrawAlpha(float opacity) override { canvas().setDrawAlpha(opacity); }
-    void setBlendMode(int mode) override { canvas().setBlendMode(mode); }
+    void setBlendMode(BlendMode mode) override { canvas().setBlendMode(mode); }
     void setViewport(int x, int y, int w, int h) override { canvas().setViewport(x, y, w, h); }
     void drawImage(ImageRef image, int x, int y, int frame) override {
         canvas().drawImage(image, x, y, frame);
@@ -168,10 +168,10 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     return true;
 }
 
-void SdlPlatform::presentFrame(int mode) {
+void SdlPlatform::presentFrame(Present mode) {
     pumpEvents();
     if (!video_.isOpen()) return;
-    video_.present(mode < 0, clock_);
+    video_.present(mode == Present::Paced, clock_);
     pumpEvents();
 }
 

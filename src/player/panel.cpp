@@ -39,7 +39,7 @@ void drawPlayerPanel(Game& game, int player) {
     const int labels = player == 1 ? 0 : player2LabelOffset;
     const bool showLevel = player == 1 && !game.battle();
 
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     p.drawImage(game.assets.hudtext, leftLabelX, upperLabelY + dy, labels + scoreLabel);
     if (showLevel) p.drawImage(game.assets.hudtext, rightLabelX, upperLabelY + dy, levelLabel);
     p.drawImage(game.assets.hudtext, leftLabelX, lowerLabelY + dy, labels + energyLabel);
@@ -57,7 +57,7 @@ void drawPlayerPanel(Game& game, int player) {
         p.drawImage(font, scoreDigitX + digitStepX * i, digitY + dy, ps.score / divisor % 10);
     }
 
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     ps.energy = std::clamp(ps.energy, 0, fullEnergy);
     for (int i = 1; i <= 2 * ps.energy; ++i) {
         p.drawImage(game.assets.energy, barX + i, barY + dy, player - 1);
@@ -65,9 +65,9 @@ void drawPlayerPanel(Game& game, int player) {
 
     p.setDrawColour(255, 255, 255);
     if (ps.bagKind >= firstWeightFrame && ps.bagKind <= lastWeightFrame) {
-        p.setBlendMode(BlendAlpha);
+        p.setBlendMode(BlendMode::Alpha);
         p.drawImage(game.assets.weights, weightX, weightY + dy, ps.bagKind);
-        p.setBlendMode(BlendMasked);
+        p.setBlendMode(BlendMode::Masked);
     }
 }
 

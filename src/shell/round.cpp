@@ -143,7 +143,7 @@ void playRound(Game& game) {
         for (int i = 0; i < due; ++i) runRoundTick(game);
         if (p.keyHit(key::H) == 1) game.pauseRequested = 1;
         drawPlayScreen(game);
-        p.presentFrame(0);
+        p.presentFrame(Present::Now);
         // The outcome is looked at only after the frame, so a later tick of the same pass may
         // have replaced an earlier code.
     } while (game.roundOutcome <= RoundRunning);

@@ -81,7 +81,7 @@ bool splashSkipPressed(Platform& p) {
 }
 
 void resetDrawingState(Platform& p) {
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     p.setDrawAlpha(1.0f);
     p.setDrawColour(255, 255, 255);
 }
@@ -110,7 +110,7 @@ void askDisplayMode(Game& game) {
     // Both buffers black before anything else is shown.
     for (int i = 0; i < 2; ++i) {
         p.clearScreen();
-        p.presentFrame(-1);
+        p.presentFrame(Present::Paced);
     }
     // Fixes joypad ports 0 and 1 as the first and second pad found; the count itself is not
     // needed, since a scheme without its pad simply reads no input.
@@ -178,11 +178,11 @@ void showSplash(Game& game) {
         }
 
         // The platform clamps the overlay to 0..1: above 1 it is plain black, below 0 absent.
-        p.setBlendMode(BlendAlpha);
+        p.setBlendMode(BlendMode::Alpha);
         p.setDrawAlpha(overlay);
         p.setDrawColour(0, 0, 0);
         p.drawRect(0, 0, screenWidth, screenHeight);
-        p.presentFrame(-1);
+        p.presentFrame(Present::Paced);
 
         // Only while the logo is fully shown does a press cut the hold short; earlier presses
         // are used up and ignored.
@@ -194,7 +194,7 @@ void showSplash(Game& game) {
 
     resetDrawingState(p);
     p.clearScreen();
-    p.presentFrame(-1);
+    p.presentFrame(Present::Paced);
     p.delay(splashBlackPauseMs);
     // Presses made during the splash must not reach the title screen.
     p.flushInput();

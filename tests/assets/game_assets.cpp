@@ -55,7 +55,7 @@ std::vector<DrawnFrame> drawFrames(const PictureEntry& entry, int maskR, int mas
         error = p.lastError();
         return {};
     }
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     std::vector<DrawnFrame> frames;
     for (int f = 0; f < entry.cells; ++f) {
         DrawnFrame drawn;
@@ -66,7 +66,8 @@ std::vector<DrawnFrame> drawFrames(const PictureEntry& entry, int maskR, int mas
             p.setClearColour(backdrop >> 16, (backdrop >> 8) & 255, backdrop & 255);
             p.clearScreen();
             p.drawImage(image, 0, 0, f);
-            p.presentFrame(0);  // reading the presented frame is one read-back, not one a pixel
+            // Reading the presented frame is one read-back, not one a pixel.
+            p.presentFrame(Present::Now);
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     uint32_t& out = drawn.rgb[size_t(y) * w + x];

@@ -280,7 +280,7 @@ TEST(LongRun, TitleScreenLeftForADay) {
     auto picture = [&](int x, int y) {
         hp.clearScreen();
         hp.tileImage(game.assets.tilebag, x, y, 0);
-        hp.presentFrame(0);
+        hp.presentFrame(Present::Now);
         std::vector<uint32_t> pixels;
         for (int py = 0; py < 480; py += 3)
             for (int px = 0; px < 640; px += 3) pixels.push_back(hp.presentedPixel(px, py));

@@ -122,30 +122,30 @@ TEST_F(TextTest, DrawsInAlphaBlendWithTheCallersTintAndLeavesMaskedBlend) {
     Platform& p = tg.platform;
     p.setDrawColour(150, 150, 150);
     p.setDrawAlpha(0.25f);
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     tg.platform.drawLog().clear();
     drawText(tg.game, "\xA9 Q", 10, 20);
     p.drawRect(0, 0, 1, 1);  // shows the state drawText left behind
     const auto& log = tg.platform.drawLog();
     ASSERT_EQ(log.size(), 3u);
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(log[i].blend, BlendAlpha);
+        EXPECT_EQ(log[i].blend, BlendMode::Alpha);
         EXPECT_FLOAT_EQ(log[i].alpha, 0.25f);
         EXPECT_EQ(log[i].r, 150);
         EXPECT_EQ(log[i].g, 150);
         EXPECT_EQ(log[i].b, 150);
     }
-    EXPECT_EQ(log[2].blend, BlendMasked);
+    EXPECT_EQ(log[2].blend, BlendMode::Masked);
     EXPECT_FLOAT_EQ(log[2].alpha, 0.25f);
     EXPECT_EQ(log[2].r, 150);
 
     // An empty text draws nothing but still ends in masked blend.
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     tg.platform.drawLog().clear();
     drawText(tg.game, "", -1, 20);
     p.drawRect(0, 0, 1, 1);
     ASSERT_EQ(tg.platform.drawLog().size(), 1u);
-    EXPECT_EQ(tg.platform.drawLog()[0].blend, BlendMasked);
+    EXPECT_EQ(tg.platform.drawLog()[0].blend, BlendMode::Masked);
 }
 
 TEST_F(TextTest, GlyphsReachThePictureAndOverlapWithoutHidingEachOther) {

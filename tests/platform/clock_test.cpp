@@ -9,7 +9,7 @@ namespace {
 TEST(VirtualClock, MovesOnlyWhenTheGameWaits) {
     HeadlessPlatform p;
     EXPECT_EQ(p.millisecs(), 0);
-    p.presentFrame(0);
+    p.presentFrame(Present::Now);
     p.keyHit(vk::Space);
     EXPECT_EQ(p.millisecs(), 0);
     p.delay(250);
@@ -50,8 +50,8 @@ TEST(VirtualClock, TickerWaitsForTheNextTickAndCountsTheMissedOnes) {
 TEST(VirtualClock, PacedFramesPutSixtyInASecondAndALateFrameRestarts) {
     HeadlessPlatform p;
     p.openGraphics(640, 480, 0, 60);
-    p.presentFrame(-1);  // starts the schedule at 0
-    for (int i = 0; i < 60; ++i) p.presentFrame(-1);
+    p.presentFrame(Present::Paced);  // starts the schedule at 0
+    for (int i = 0; i < 60; ++i) p.presentFrame(Present::Paced);
     EXPECT_EQ(p.now(), 1000);
     std::vector<int64_t> gaps;
     auto& log = p.presentLog();
@@ -59,12 +59,12 @@ TEST(VirtualClock, PacedFramesPutSixtyInASecondAndALateFrameRestarts) {
     for (int64_t g : gaps) EXPECT_TRUE(g == 16 || g == 17) << g;
 
     p.delay(30);  // the next frame was due at 1016: late
-    p.presentFrame(-1);
+    p.presentFrame(Present::Paced);
     EXPECT_EQ(p.now(), 1030);  // shown at once
-    p.presentFrame(-1);
+    p.presentFrame(Present::Paced);
     EXPECT_EQ(p.now(), 1046);  // the schedule starts again from 1030
     p.delay(5);                // early enough: the schedule holds
-    p.presentFrame(-1);
+    p.presentFrame(Present::Paced);
     EXPECT_EQ(p.now(), 1063);
 }
 
@@ -96,8 +96,8 @@ TEST(VirtualClock, ScriptedActionsRunInTimeOrderWhenTheGameTakesInEvents) {
 
     std::vector<int> counts;
     p.onPresent([&](HeadlessPlatform&, int n) { counts.push_back(n); });
-    p.presentFrame(0);
-    p.presentFrame(-1);
+    p.presentFrame(Present::Now);
+    p.presentFrame(Present::Paced);
     EXPECT_EQ(counts, (std::vector<int>{1, 2}));
 }
 

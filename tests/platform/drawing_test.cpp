@@ -61,24 +61,26 @@ TEST_F(Drawing, BlendModesWithTintAndOpacity) {
     struct Case {
         const char* what;
         ImageRef image;  // 0: drawRect in the draw colour
-        int blend;
+        BlendMode blend;
         float alpha;
         uint32_t tint;
         uint32_t want;
     };
     const Case cases[] = {
-        {"masked, white", opaque, BlendMasked, 1, 0xFFFFFF, source},
-        {"masked ignores opacity", opaque, BlendMasked, 0.3f, 0xFFFFFF, source},
-        {"masked, tinted", opaque, BlendMasked, 1, 0x80FF00, 0x646400},
-        {"alpha 0.6", opaque, BlendAlpha, 0.6f, 0xFFFFFF, mixRgb(source, backdrop, 0.6)},
-        {"alpha 0.5, tinted", opaque, BlendAlpha, 0.5f, 0x80FF00, mixRgb(0x646400, backdrop, 0.5)},
-        {"alpha clamped above 1", opaque, BlendAlpha, 4, 0xFFFFFF, source},
-        {"alpha clamped below 0", opaque, BlendAlpha, -4, 0xFFFFFF, backdrop},
-        {"pixel alpha times opacity", halfAlpha, BlendAlpha, 0.5f, 0xFFFFFF,
+        {"masked, white", opaque, BlendMode::Masked, 1, 0xFFFFFF, source},
+        {"masked ignores opacity", opaque, BlendMode::Masked, 0.3f, 0xFFFFFF, source},
+        {"masked, tinted", opaque, BlendMode::Masked, 1, 0x80FF00, 0x646400},
+        {"alpha 0.6", opaque, BlendMode::Alpha, 0.6f, 0xFFFFFF, mixRgb(source, backdrop, 0.6)},
+        {"alpha 0.5, tinted", opaque, BlendMode::Alpha, 0.5f, 0x80FF00,
+         mixRgb(0x646400, backdrop, 0.5)},
+        {"alpha clamped above 1", opaque, BlendMode::Alpha, 4, 0xFFFFFF, source},
+        {"alpha clamped below 0", opaque, BlendMode::Alpha, -4, 0xFFFFFF, backdrop},
+        {"pixel alpha times opacity", halfAlpha, BlendMode::Alpha, 0.5f, 0xFFFFFF,
          mixRgb(source, backdrop, 128 / 255.0 * 0.5)},
-        {"masked draws partial alpha opaque", halfAlpha, BlendMasked, 1, 0xFFFFFF, source},
-        {"rect, masked", 0, BlendMasked, 0.5f, 0x10C0F0, 0x10C0F0},
-        {"rect, alpha 0.25", 0, BlendAlpha, 0.25f, 0xF0F0F0, mixRgb(0xF0F0F0, backdrop, 0.25)},
+        {"masked draws partial alpha opaque", halfAlpha, BlendMode::Masked, 1, 0xFFFFFF, source},
+        {"rect, masked", 0, BlendMode::Masked, 0.5f, 0x10C0F0, 0x10C0F0},
+        {"rect, alpha 0.25", 0, BlendMode::Alpha, 0.25f, 0xF0F0F0,
+         mixRgb(0xF0F0F0, backdrop, 0.25)},
     };
     for (const Case& c : cases) {
         clearTo(backdrop);
@@ -97,7 +99,7 @@ TEST_F(Drawing, BlendModesWithTintAndOpacity) {
 TEST_F(Drawing, AFadeThroughManyOpacitiesAndTintsStaysExact) {
     const uint32_t source = 0xF0A050;
     ImageRef image = picture("fade.png", 2, 2, std::vector<uint32_t>(4, 0xFF000000 | source));
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     for (int round = 0; round < 2; ++round) {  // the second round finds some states again
         for (int step = 0; step <= 100; ++step) {
             clearTo(backdrop);
@@ -120,21 +122,22 @@ TEST_F(Drawing, MaskColourMakesPixelsTransparentOnlyInPicturesWithoutAlpha) {
     // Left pixel the mask colour, right pixel one step off it.
     ImageRef rgb = picture("rgb.png", 2, 1, {0xFF000000 | key, 0xFF000000 | 0xFE00FF});
     ImageRef rgba = picture("rgba.png", 2, 1, {0xFF000000 | key, 0x00123456}, true);
-    for (int blend : {BlendMasked, BlendAlpha}) {
+    for (BlendMode blend : {BlendMode::Masked, BlendMode::Alpha}) {
+        const int mode = static_cast<int>(blend);
         clearTo(backdrop);
         p.setBlendMode(blend);
         p.drawImage(rgb, 10, 10, 0);
         p.drawImage(rgba, 10, 20, 0);
-        EXPECT_EQ(p.backPixel(10, 10), backdrop) << blend;
-        EXPECT_EQ(p.backPixel(11, 10), 0xFE00FFu) << blend;
-        EXPECT_EQ(p.backPixel(10, 20), key) << blend << ": its own alpha says opaque";
-        EXPECT_EQ(p.backPixel(11, 20), backdrop) << blend << ": its own alpha says transparent";
+        EXPECT_EQ(p.backPixel(10, 10), backdrop) << mode;
+        EXPECT_EQ(p.backPixel(11, 10), 0xFE00FFu) << mode;
+        EXPECT_EQ(p.backPixel(10, 20), key) << mode << ": its own alpha says opaque";
+        EXPECT_EQ(p.backPixel(11, 20), backdrop) << mode << ": its own alpha says transparent";
     }
     // The mask colour applies to pictures loaded after it is set.
     p.setMaskColour(0, 0, 0);
     ImageRef later = picture("rgb2.png", 2, 1, {0xFF000000 | key, 0xFF000000});
     clearTo(backdrop);
-    p.setBlendMode(BlendMasked);
+    p.setBlendMode(BlendMode::Masked);
     p.drawImage(later, 0, 0, 0);
     EXPECT_EQ(p.backPixel(0, 0), key);
     EXPECT_EQ(p.backPixel(1, 0), backdrop);
@@ -273,7 +276,7 @@ TEST_F(Drawing, PresentShowsTheBackBufferAndTheLogRecordsTheState) {
     ImageRef white = picture("white.png", 8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF));
     clearTo(0x010203);
     EXPECT_EQ(p.presentedPixel(0, 0), 0u);
-    p.presentFrame(0);
+    p.presentFrame(Present::Now);
     EXPECT_EQ(p.presentedPixel(0, 0), 0x010203u);
     clearTo(0);
     EXPECT_EQ(p.presentedPixel(0, 0), 0x010203u) << "drawing does not touch the shown frame";
@@ -281,7 +284,7 @@ TEST_F(Drawing, PresentShowsTheBackBufferAndTheLogRecordsTheState) {
     EXPECT_NE(p.loadImage("shot.png"), 0);
 
     p.clearLogs();
-    p.setBlendMode(BlendAlpha);
+    p.setBlendMode(BlendMode::Alpha);
     p.setDrawAlpha(0.6f);
     p.setDrawColour(1, 2, 3);
     p.setViewport(4, 5, 6, 7);
@@ -295,7 +298,7 @@ TEST_F(Drawing, PresentShowsTheBackBufferAndTheLogRecordsTheState) {
     EXPECT_EQ(c.width, 8);
     EXPECT_EQ(c.height, 8);
     EXPECT_EQ(c.frame, 0);
-    EXPECT_EQ(c.blend, BlendAlpha);
+    EXPECT_EQ(c.blend, BlendMode::Alpha);
     EXPECT_FLOAT_EQ(c.alpha, 0.6f);
     EXPECT_EQ((std::vector<int>{c.r, c.g, c.b}), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ((std::vector<int>{c.viewport.x, c.viewport.y, c.viewport.width, c.viewport.height}),
@@ -308,7 +311,7 @@ TEST(DrawingDepth, SixteenBitsQuantiseThePicture) {
     p.openGraphics(640, 480, 16, 60);
     p.setClearColour(0x13, 0x57, 0x9B);
     p.clearScreen();
-    p.presentFrame(0);
+    p.presentFrame(Present::Now);
     // Only the top 5, 6 and 5 bits of red, green and blue survive.
     const uint32_t got = p.presentedPixel(0, 0);
     EXPECT_NE(got, 0x13579Bu);

@@ -50,7 +50,7 @@ TEST(RealWindow, DrawsPresentsAndTakesKeys) {
     p->drawRect(100, 400, 1, 1);  // one pixel, to see the scaling
     p->setDrawColour(255, 255, 0);
     p->drawImage(image, 500, 100, 0);
-    p->presentFrame(0);
+    p->presentFrame(Present::Now);
     std::printf("presented\n");
     std::fflush(stdout);
 
@@ -60,7 +60,7 @@ TEST(RealWindow, DrawsPresentsAndTakesKeys) {
     while (p->millisecs() < until && !(a && stop)) {
         a += p->keyHit('A');
         stop += p->keyHit(vk::FullStop);
-        p->presentFrame(-1);
+        p->presentFrame(Present::Paced);
     }
     EXPECT_EQ(a, 1);
     EXPECT_EQ(stop, 1);

@@ -20,7 +20,7 @@ struct Drawn {
     DrawCall::Op op;
     ImageRef image;
     int frame, x, y;
-    int blend;
+    BlendMode blend;
     float alpha;
     int grey;  // r = g = b
     ViewportRect viewport = fullScreen;
@@ -29,8 +29,8 @@ struct Drawn {
 std::string describe(const DrawCall& d) {
     std::ostringstream s;
     s << "op " << d.op << " image " << d.image << " frame " << d.frame << " at (" << d.x << ", "
-      << d.y << ") blend " << d.blend << " alpha " << d.alpha << " colour " << d.r << "," << d.g
-      << "," << d.b << " viewport " << d.viewport.x << "," << d.viewport.y << ","
+      << d.y << ") blend " << static_cast<int>(d.blend) << " alpha " << d.alpha << " colour " << d.r
+      << "," << d.g << "," << d.b << " viewport " << d.viewport.x << "," << d.viewport.y << ","
       << d.viewport.width << "," << d.viewport.height;
     return s.str();
 }
@@ -61,8 +61,8 @@ class PlayScreenTest : public RoundTest {
 protected:
     const AssetCatalogue& a = game.assets;
 
-    Drawn image(ImageRef img, int frame, int x, int y, int blend = BlendMasked, float alpha = 1.0f,
-                ViewportRect vp = fullScreen) {
+    Drawn image(ImageRef img, int frame, int x, int y, BlendMode blend = BlendMode::Masked,
+                float alpha = 1.0f, ViewportRect vp = fullScreen) {
         return {DrawCall::Image, img, frame, x, y, blend, alpha, 255, vp};
     }
     void energyBar(std::vector<Drawn>& out, int energy, int y, int frame) {
@@ -85,26 +85,26 @@ TEST_F(PlayScreenTest, SinglePlayerFrameInItsOrder) {
     drawPlayScreen(game);
 
     std::vector<Drawn> e;
-    e.push_back({DrawCall::Clear, 0, 0, 0, 0, BlendMasked, 1.0f, 0});
-    e.push_back({DrawCall::Tile, a.tilebag, 0, 5, -3, BlendMasked, 1.0f, 150});
-    e.push_back(image(a.game, 0, 0, 80, BlendMasked, 1.0f, singleField));
-    e.push_back(image(a.hudtext, 0, 24, 149, BlendAlpha));
-    e.push_back(image(a.hudtext, 1, 572, 149, BlendAlpha));
-    e.push_back(image(a.hudtext, 2, 24, 315, BlendAlpha));
-    e.push_back(image(a.hudtext, 3, 572, 315, BlendAlpha));
-    e.push_back(image(a.menufont, 0, 584, 159, BlendAlpha));
-    e.push_back(image(a.menufont, 7, 594, 159, BlendAlpha));
+    e.push_back({DrawCall::Clear, 0, 0, 0, 0, BlendMode::Masked, 1.0f, 0});
+    e.push_back({DrawCall::Tile, a.tilebag, 0, 5, -3, BlendMode::Masked, 1.0f, 150});
+    e.push_back(image(a.game, 0, 0, 80, BlendMode::Masked, 1.0f, singleField));
+    e.push_back(image(a.hudtext, 0, 24, 149, BlendMode::Alpha));
+    e.push_back(image(a.hudtext, 1, 572, 149, BlendMode::Alpha));
+    e.push_back(image(a.hudtext, 2, 24, 315, BlendMode::Alpha));
+    e.push_back(image(a.hudtext, 3, 572, 315, BlendMode::Alpha));
+    e.push_back(image(a.menufont, 0, 584, 159, BlendMode::Alpha));
+    e.push_back(image(a.menufont, 7, 594, 159, BlendMode::Alpha));
     for (int i = 1; int digit : {0, 0, 4, 0}) {
-        e.push_back(image(a.menufont, digit, 16 + 10 * i++, 159, BlendAlpha));
+        e.push_back(image(a.menufont, digit, 16 + 10 * i++, 159, BlendMode::Alpha));
     }
     energyBar(e, 35, 328, 0);
-    e.push_back(image(a.weights, 2, 554, 328, BlendAlpha));
+    e.push_back(image(a.weights, 2, 554, 328, BlendMode::Alpha));
     // Handler position 16: column 3, layer 0, the floor shadow right beneath the bag.
-    e.push_back(image(a.bags, 11, 158, 292, BlendAlpha, 0.9f));
+    e.push_back(image(a.bags, 11, 158, 292, BlendMode::Alpha, 0.9f));
     e.push_back(image(a.bags, 2, 158, 292));
-    e.push_back(image(a.front, 0, 260, 248, BlendAlpha, 0.3f));
-    e.push_back(image(a.titlesmall, 0, 201, 32, BlendAlpha));
-    e.push_back({DrawCall::Rect, 0, 0, 0, 0, BlendAlpha, 0.5f, 0});
+    e.push_back(image(a.front, 0, 260, 248, BlendMode::Alpha, 0.3f));
+    e.push_back(image(a.titlesmall, 0, 201, 32, BlendMode::Alpha));
+    e.push_back({DrawCall::Rect, 0, 0, 0, 0, BlendMode::Alpha, 0.5f, 0});
     expectCalls(hp.drawLog(), e);
     EXPECT_EQ(game.animCounter, 4);
 }
@@ -134,34 +134,35 @@ TEST_F(PlayScreenTest, BattleFrameInItsOrder) {
     drawPlayScreen(game);
 
     std::vector<Drawn> e;
-    e.push_back({DrawCall::Clear, 0, 0, 0, 0, BlendMasked, 1.0f, 0});
+    e.push_back({DrawCall::Clear, 0, 0, 0, 0, BlendMode::Masked, 1.0f, 0});
     e.push_back(image(a.game, 0, 0, 0));
-    e.push_back(image(a.hudtext, 0, 24, 69, BlendAlpha));
-    e.push_back(image(a.hudtext, 2, 24, 235, BlendAlpha));
-    e.push_back(image(a.hudtext, 3, 572, 235, BlendAlpha));
+    e.push_back(image(a.hudtext, 0, 24, 69, BlendMode::Alpha));
+    e.push_back(image(a.hudtext, 2, 24, 235, BlendMode::Alpha));
+    e.push_back(image(a.hudtext, 3, 572, 235, BlendMode::Alpha));
     for (int i = 1; int digit : {0, 0, 0, 7})
-        e.push_back(image(a.menufont, digit, 16 + 10 * i++, 79, BlendAlpha));
+        e.push_back(image(a.menufont, digit, 16 + 10 * i++, 79, BlendMode::Alpha));
     energyBar(e, 35, 248, 0);
-    e.push_back(image(a.weights, 1, 554, 248, BlendAlpha));
+    e.push_back(image(a.weights, 1, 554, 248, BlendMode::Alpha));
     e.push_back(image(a.bags, 3, 366, 140));
-    e.push_back(image(a.bags, 11, 296, 140, BlendAlpha, 0.6f));
-    e.push_back(image(a.bags, 8, 228, 140, BlendAlpha, 0.5f));
-    e.push_back(image(a.bags, 11, 158, 212, BlendAlpha, 0.9f));
+    e.push_back(image(a.bags, 11, 296, 140, BlendMode::Alpha, 0.6f));
+    e.push_back(image(a.bags, 8, 228, 140, BlendMode::Alpha, 0.5f));
+    e.push_back(image(a.bags, 11, 158, 212, BlendMode::Alpha, 0.9f));
     e.push_back(image(a.bags, 1, 158, 212));
-    e.push_back(image(a.hudtext, 4, 24, 285, BlendAlpha));
-    e.push_back(image(a.hudtext, 6, 24, 451, BlendAlpha));
-    e.push_back(image(a.hudtext, 7, 572, 451, BlendAlpha));
-    for (int i = 1; i <= 4; ++i) e.push_back(image(a.menufont, 9, 16 + 10 * i, 295, BlendAlpha));
-    e.push_back(image(a.weights, 4, 554, 464, BlendAlpha));
+    e.push_back(image(a.hudtext, 4, 24, 285, BlendMode::Alpha));
+    e.push_back(image(a.hudtext, 6, 24, 451, BlendMode::Alpha));
+    e.push_back(image(a.hudtext, 7, 572, 451, BlendMode::Alpha));
+    for (int i = 1; i <= 4; ++i)
+        e.push_back(image(a.menufont, 9, 16 + 10 * i, 295, BlendMode::Alpha));
+    e.push_back(image(a.weights, 4, 554, 464, BlendMode::Alpha));
     e.push_back(image(a.planes, 0, 200, 241));
     e.push_back(image(a.planes, 1, 700, 247));
-    e.push_back(image(a.front, 0, 260, 168, BlendAlpha, 0.3f));
-    e.push_back(image(a.bags, 10, 366, 284, BlendAlpha, 0.6f));
+    e.push_back(image(a.front, 0, 260, 168, BlendMode::Alpha, 0.3f));
+    e.push_back(image(a.bags, 10, 366, 284, BlendMode::Alpha, 0.6f));
     e.push_back(image(a.bags, 6, 156, 356));
-    e.push_back(image(a.bags, 10, 86, 356, BlendAlpha, 0.6f));
+    e.push_back(image(a.bags, 10, 86, 356, BlendMode::Alpha, 0.6f));
     e.push_back(image(a.bags, BlinkFrame, 86, 284));
-    e.push_back(image(a.front, 1, 260, 384, BlendAlpha, 0.3f));
-    e.push_back(image(a.titlesmall, 0, 201, 7, BlendAlpha));
+    e.push_back(image(a.front, 1, 260, 384, BlendMode::Alpha, 0.3f));
+    e.push_back(image(a.titlesmall, 0, 201, 7, BlendMode::Alpha));
     expectCalls(hp.drawLog(), e);
 
     // The panel stores the values it shows; the drawing takes each landing shadow away.
@@ -207,7 +208,7 @@ TEST_F(PlayScreenTest, HeldBagSitsInFrontOfTheHandlerSideRow) {
         EXPECT_EQ(held.frame, c.frame);
         EXPECT_EQ(held.x, c.x);
         EXPECT_EQ(held.y, c.y);
-        EXPECT_EQ(held.blend, BlendMasked);
+        EXPECT_EQ(held.blend, BlendMode::Masked);
     }
 }
 
@@ -229,11 +230,11 @@ TEST_F(PlayScreenTest, ALandingShadowShowsForOneFrameAndAFlyingBagHidesTheHeldOn
     EXPECT_EQ(bags[0].x, 228);
     EXPECT_EQ(bags[0].y, 292);
     EXPECT_FLOAT_EQ(bags[0].alpha, 0.6f);
-    EXPECT_EQ(bags[0].blend, BlendAlpha);
+    EXPECT_EQ(bags[0].blend, BlendMode::Alpha);
     EXPECT_EQ(bags[1].frame, game.grid(1)[entry]);
     EXPECT_EQ(bags[1].x, 228);
     EXPECT_EQ(bags[1].y, 292 - 54);
-    EXPECT_EQ(bags[1].blend, BlendMasked);
+    EXPECT_EQ(bags[1].blend, BlendMode::Masked);
     EXPECT_EQ(game.grid(1)[floor], EmptyCell);
 
     hp.clearLogs();
@@ -276,7 +277,7 @@ TEST_F(PlayScreenTest, CompositionsLeaveTheDrawingStateAsTheyFoundIt) {
                 drawResultScreen(game, BannerWin, BannerLose, "AB", 95);
             hp.drawImage(a.bags, 1, 2, 0);
             const DrawCall& probe = hp.drawLog().back();
-            EXPECT_EQ(probe.blend, BlendMasked);
+            EXPECT_EQ(probe.blend, BlendMode::Masked);
             EXPECT_FLOAT_EQ(probe.alpha, 1.0f);
             EXPECT_EQ(probe.r + probe.g + probe.b, 3 * 255);
             EXPECT_EQ(probe.viewport.height, 480);
@@ -349,7 +350,7 @@ TEST_F(PlayScreenTest, TheResultScreenIsTheBaseCompositionPlusBannersAndName) {
             EXPECT_EQ(banners[i].frame, c.banners[i].first);
             EXPECT_EQ(banners[i].x, 222);
             EXPECT_EQ(banners[i].y, c.banners[i].second);
-            EXPECT_EQ(banners[i].blend, BlendAlpha);
+            EXPECT_EQ(banners[i].blend, BlendMode::Alpha);
         }
         std::vector<DrawCall> letters;
         for (const DrawCall& d : drawsOf(a.menufont)) {
@@ -408,7 +409,7 @@ TEST_F(PauseScreenTest, ThePauseShowsItsFrameDipsTheMusicAndResumesOnTheFirstKey
             EXPECT_EQ(log[clear + 1].frame, BannerPaused);
             EXPECT_EQ(log[clear + 1].x, 223);
             EXPECT_EQ(log[clear + 1].y, 232);
-            EXPECT_EQ(log[clear + 1].blend, BlendAlpha);
+            EXPECT_EQ(log[clear + 1].blend, BlendMode::Alpha);
             EXPECT_EQ(log[clear + 2].image, a.titlesmall);
             EXPECT_EQ(log[clear + 2].x, 201);
             EXPECT_EQ(log[clear + 2].y, 177);
@@ -420,8 +421,9 @@ TEST_F(PauseScreenTest, ThePauseShowsItsFrameDipsTheMusicAndResumesOnTheFirstKey
 
             const auto& presents = hp.presentLog();
             ASSERT_GE(presents.size(), 2u);
-            EXPECT_EQ(presents.front().mode, 0);
-            for (size_t i = 1; i < presents.size(); ++i) EXPECT_EQ(presents[i].mode, -1);
+            EXPECT_EQ(presents.front().mode, Present::Now);
+            for (size_t i = 1; i < presents.size(); ++i)
+                EXPECT_EQ(presents[i].mode, Present::Paced);
 
             // Down in six steps of 50 ms, then straight back up to the round's volume.
             const std::vector<float> expected = {0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f, -0.1f,

@@ -367,7 +367,7 @@ TEST_F(RoundDriverTest, PlayerTwoRestsInSinglePlayer) {
 // Counts the ticks run between presented frames: each tick makes one drift draw.
 struct PassRecorder {
     std::vector<int> ticksPerPresent;
-    std::vector<int> modes;
+    std::vector<Present> modes;
     size_t seen = 0;
     void record(HeadlessPlatform& h) {
         int ticks = 0;
@@ -392,7 +392,7 @@ TEST_F(RoundDriverTest, TicksThatFellDueTogetherAllRunBeforeTheNextFrame) {
     EXPECT_EQ(game.roundOutcome, QuitByEscape);
     ASSERT_EQ(rec.ticksPerPresent.size(), 13u);
     for (size_t i = 0; i < rec.ticksPerPresent.size(); ++i) {
-        EXPECT_EQ(rec.modes[i], 0);
+        EXPECT_EQ(rec.modes[i], Present::Now);
         EXPECT_EQ(rec.ticksPerPresent[i], i == 5 ? 4 : 1) << "pass " << i + 1;
     }
 }
@@ -418,7 +418,8 @@ TEST_F(RoundDriverTest, APauseIsNotMadeUpByExtraTicks) {
         const bool ticked = i <= 3 || i >= 201;
         const bool pacedPauseFrame = i >= 4 && i <= 199;
         EXPECT_EQ(rec.ticksPerPresent[i], ticked ? 1 : 0) << "present " << i + 1;
-        EXPECT_EQ(rec.modes[i], pacedPauseFrame ? -1 : 0) << "present " << i + 1;
+        EXPECT_EQ(rec.modes[i], pacedPauseFrame ? Present::Paced : Present::Now)
+            << "present " << i + 1;
     }
 }
 
@@ -429,7 +430,7 @@ TEST_F(RoundDriverTest, PressingHTwiceInOnePassDoesNotPause) {
         if (count == 4) h.addKeyHits(vk::Escape, 1);
     });
     playRound(game);
-    for (const PresentCall& pc : hp.presentLog()) EXPECT_EQ(pc.mode, 0);
+    for (const PresentCall& pc : hp.presentLog()) EXPECT_EQ(pc.mode, Present::Now);
     EXPECT_EQ(hp.presentLog().size(), 5u);
 }
 

@@ -82,10 +82,11 @@ TEST_F(RoundEndTest, TheResultStaysFourSecondsThenTheRoundFadesToBlackIn51Frames
 
     const auto& presents = hp.presentLog();
     ASSERT_EQ(presents.size(), static_cast<size_t>(resultFrames + 51));
-    EXPECT_EQ(presents[0].mode, 0);
-    EXPECT_EQ(presents[1].mode, 0);
+    EXPECT_EQ(presents[0].mode, Present::Now);
+    EXPECT_EQ(presents[1].mode, Present::Now);
     EXPECT_EQ(presents[1].atMs - presents[0].atMs, 4000);
-    for (size_t i = resultFrames; i < presents.size(); ++i) EXPECT_EQ(presents[i].mode, -1);
+    for (size_t i = resultFrames; i < presents.size(); ++i)
+        EXPECT_EQ(presents[i].mode, Present::Paced);
     EXPECT_EQ(game.fadeState, FadeDone);
     EXPECT_EQ(game.fadeLevel, 1.0f);
     EXPECT_EQ(game.pauseRequested, 0);
