@@ -188,8 +188,19 @@ wait_box_ready() {
   sleep 0.3
   find_box && [ "$(box_picture)" = "$first" ] && [ "$first" != "$last_box_picture" ]
 }
+# The wait ends early when the game has ended: no box can follow then (SDL's message-box process
+# that dies takes the question with it, and the game ends as if it was cancelled).
+box_seen=0
+box_ready_or_game_ended() {
+  if wait_box_ready; then
+    box_seen=1
+    return 0
+  fi
+  game_ended
+}
 wait_box() {
-  poll "$1" wait_box_ready && return 0
+  box_seen=0
+  poll "$1" box_ready_or_game_ended && [ "$box_seen" = 1 ] && return 0
   # Say what there was instead, for whoever reads the failure.
   if game_running; then echo "  (the game runs; windows: $(xwininfo -root -tree | grep -c '"Quindle"') named Quindle)"
   else wait "$game_pid"; echo "  (the game had ended with status $?: $(tail -c 300 "$e2e_work/game.err"))"; fi
