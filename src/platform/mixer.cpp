@@ -90,10 +90,7 @@ void Mixer::mix(int16_t* stereoOut, int frames) {
     // An ended voice is gone for good, together with its reference; allocated channels stay
     // until stopped.
     std::erase_if(voices_, [](const Voice& v) { return v.ended; });
-    for (size_t i = 0; i < samples; ++i) {
-        float s = std::clamp(accumulator_[i], -32768.0f, 32767.0f);
-        stereoOut[i] = static_cast<int16_t>(std::lrint(s));
-    }
+    for (size_t i = 0; i < samples; ++i) stereoOut[i] = roundedSample(accumulator_[i]);
 }
 
 }  // namespace quindle

@@ -3,6 +3,7 @@
 // from the audio device's callback (under the device lock), the headless one on demand.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,19 @@
 #include "platform/sound_data.h"
 
 namespace quindle {
+
+// A mixed sample to 16 bits: clamped, then rounded to the nearest integer, halves to even, as
+// std::lrint does in the default rounding mode. Inline and without a library call, since it
+// runs for every sample the game plays: adding 1.5 * 2^23 moves the value to where a float's
+// step is exactly 1, so the addition itself rounds it.
+#ifdef __FAST_MATH__
+#error "roundedSample needs IEEE float arithmetic: fast-math would fold its two steps away"
+#endif
+inline int16_t roundedSample(float mixed) {
+    constexpr float shift = 12582912.0f;  // 1.5 * 2^23
+    const float clamped = std::clamp(mixed, -32768.0f, 32767.0f);
+    return static_cast<int16_t>(static_cast<int32_t>((clamped + shift) - shift));
+}
 
 class Mixer {
 public:

@@ -2,7 +2,11 @@
 // and channel references that never reach a later voice.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "platform/headless.h"
+#include "platform/mixer.h"
 
 namespace quindle {
 namespace {
@@ -120,6 +124,31 @@ TEST(Mixer, StaleReferencesNeverReachALaterVoice) {
     EXPECT_EQ(p.soundLog()[0].channel, ended);
     EXPECT_EQ(p.soundLog()[11].op, SoundCall::Volume);
     EXPECT_FLOAT_EQ(p.soundLog()[11].value, 0.5f);
+}
+
+// The mixer's own rounding must give what the library's lrint gives: every sample the game has
+// ever played, and the golden traces' sounds, were rounded that way.
+TEST(Mixer, SampleRoundingMatchesLrintEverywhere) {
+    auto reference = [](float v) {
+        return static_cast<int16_t>(std::lrint(std::clamp(v, -32768.0f, 32767.0f)));
+    };
+    // Every quarter step over the whole range and past both ends: the halves (ties to even)
+    // and the points just beside them.
+    for (int q = -4 * 33000; q <= 4 * 33000; ++q) {
+        const float v = static_cast<float>(q) / 4.0f;
+        for (float x : {v, std::nextafter(v, -1e9f), std::nextafter(v, 1e9f)})
+            ASSERT_EQ(roundedSample(x), reference(x)) << x;
+    }
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> anywhere(-1e6f, 1e6f), inside(-40000.0f, 40000.0f);
+    for (int i = 0; i < 200000; ++i) {
+        const float a = anywhere(rng), b = inside(rng);
+        ASSERT_EQ(roundedSample(a), reference(a)) << a;
+        ASSERT_EQ(roundedSample(b), reference(b)) << b;
+    }
+    for (float edge : {-32768.5f, -32768.0f, -32767.5f, 32766.5f, 32767.0f, 32767.5f, 1e30f,
+                       -1e30f, INFINITY, -INFINITY, 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f})
+        EXPECT_EQ(roundedSample(edge), reference(edge)) << edge;
 }
 
 }  // namespace
