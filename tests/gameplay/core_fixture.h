@@ -17,7 +17,7 @@ namespace quindle::test {
 // A round in progress with both holds empty, the players as at round start, and the held bags
 // left at kind 0 so each test chooses its own.
 struct Core {
-    explicit Core(int mode = SinglePlayer, HeadlessOptions options = TestGame::defaultOptions())
+    explicit Core(int mode = SinglePlayer, HeadlessOptions options = TestGame::drawLogOptions())
         : tg(options), game(tg.game), platform(tg.platform) {
         game.cueLog = &cues;
         startRound(mode);

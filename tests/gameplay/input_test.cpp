@@ -58,7 +58,7 @@ TEST(PlayerInput, KeyboardSchemesFollowThePriorities) {
 }
 
 TEST(PlayerInput, JoypadAxesAreStrictAndPortsAreSeparate) {
-    HeadlessOptions options = TestGame::defaultOptions();
+    HeadlessOptions options = TestGame::drawLogOptions();
     options.joypads = 2;
     Core c(SinglePlayer, options);
     struct AxisCase {

@@ -146,7 +146,7 @@ bool roundOver(Core& c) {
 }
 
 void soak(int32_t mode) {
-    HeadlessOptions options = TestGame::defaultOptions();
+    HeadlessOptions options = TestGame::drawLogOptions();
     options.logDraws = false;
     options.joypads = 2;
     Core c(mode, options);

@@ -109,7 +109,7 @@ private:
 
 class FullGameTest : public ::testing::Test {
 protected:
-    TestGame t;
+    TestGame t{TestGame::drawLogOptions()};
     Game& game = t.game;
     HeadlessPlatform& hp = t.platform;
 };

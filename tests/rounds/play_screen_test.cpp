@@ -286,6 +286,7 @@ TEST_F(PlayScreenTest, CompositionsLeaveTheDrawingStateAsTheyFoundIt) {
 }
 
 TEST_F(PlayScreenTest, TheFadeOverlay) {
+    hp.setRenderPixels(true);  // the overlay is looked at
     startRound(SinglePlayer);
     game.fadeLevel = 0.0f;
     drawPlayScreen(game);

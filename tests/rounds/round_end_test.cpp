@@ -74,6 +74,7 @@ TEST_F(RoundEndTest, EveryOutcomeShowsItsBanners) {
 }
 
 TEST_F(RoundEndTest, TheResultStaysFourSecondsThenTheRoundFadesToBlackIn51Frames) {
+    hp.setRenderPixels(true);  // the last frame is looked at
     startRound(TwoPlayerBattle);
     game.fadeLevel = 0.0f;
     game.roundOutcome = Player2OutOfEnergy;

@@ -15,7 +15,7 @@ namespace quindle::test {
 
 class RoundTest : public ::testing::Test {
 protected:
-    TestGame t;
+    TestGame t{TestGame::drawLogOptions()};
     Game& game = t.game;
     HeadlessPlatform& hp = t.platform;
 

@@ -42,7 +42,7 @@ std::string question(const std::string& last) {
 // One run of runGame on the headless platform, every presented frame recorded.
 class GameRun {
 public:
-    explicit GameRun(HeadlessOptions options = TestGame::defaultOptions())
+    explicit GameRun(HeadlessOptions options = TestGame::drawLogOptions())
         : tg_(std::make_unique<TestGame>(options)), rec_(tg_->platform) {
         rec_.stopAfter(4000);  // a game that does not end fails here
     }
@@ -186,7 +186,7 @@ TEST(StartUp, SplashRunsItsTimelineAndOnlyAPressWhileTheLogoIsFullyShownSkipsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeadlessOptions options = TestGame::defaultOptions();
+        HeadlessOptions options = TestGame::drawLogOptions();
         options.joypads = 1;
         GameRun g(options);
         g.platform().queueAnswer(0);
@@ -407,7 +407,7 @@ TEST(StartUp, AMissingOrBrokenAssetIsNamedAndEndsTheGameWithStatusOne) {
             std::ofstream(assets / c.file, std::ios::binary | std::ios::trunc) << "not this";
         }
 
-        HeadlessOptions options = TestGame::defaultOptions();
+        HeadlessOptions options = TestGame::drawLogOptions();
         options.assetDir = assets.string();
         {
             GameRun g(options);

@@ -18,6 +18,13 @@ struct TestGame {
         o.virtualTimeLimitMs = 4LL * 3600 * 1000;
         return o;
     }
+    // For tests that read only the logs: drawing is logged but no pixel is drawn or read back.
+    // A test that looks at pixels after all turns them on with setRenderPixels(true) first.
+    static HeadlessOptions drawLogOptions() {
+        HeadlessOptions o = defaultOptions();
+        o.renderPixels = false;
+        return o;
+    }
 
     HeadlessPlatform platform;
     Game game;
