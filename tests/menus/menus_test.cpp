@@ -28,9 +28,11 @@ protected:
     void SetUp() override { restart(); }
 
     // A fresh game with its display open and its assets loaded, and a fresh recorder.
-    void restart() {
+    void restart(int joypads = 0) {
         rec.reset();
-        game_ = std::make_unique<TestGame>();
+        HeadlessOptions options = TestGame::defaultOptions();
+        options.joypads = joypads;
+        game_ = std::make_unique<TestGame>(options);
         ASSERT_TRUE(tg().platform.openGraphics(640, 480, 0, 60));
         loadAssets(tg().game);
         rec = std::make_unique<FrameRecorder>(tg().platform);
@@ -366,6 +368,52 @@ TEST_F(MenusTest, SelectOnAPlayRowSetsTheModeFadesOutAndStartsARound) {
         EXPECT_GE(overlayOf(rec->frame(chosen + 51))->alpha, 1.0f);
         for (const DrawCall& d : rec->frame(chosen + 52).draws) EXPECT_EQ(d.op, DrawCall::Clear);
         EXPECT_EQ(tg().platform.keyHit(vk::Escape), 0);
+    }
+}
+
+TEST_F(MenusTest, EitherJoypadSelectsWithItsButtonAndMovesWithItsStick) {
+    // From the title: the button opens the main menu (read in frame 11), the sticks are pushed
+    // for frame 21 only, and the button chooses the row (frame 31).
+    struct Case {
+        const char* what;
+        int selectPort;
+        float x1, y1, x2, y2;  // the sticks of pads 1 and 2 in frame 21
+        int32_t mode;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"pad 1 down", 0, 0, 0.9f, 0, 0, TwoPlayerBattle, "TWO PLAYER BATTLE"},
+        {"pad 2 down", 1, 0, 0, 0, 0.9f, TwoPlayerBattle, "TWO PLAYER BATTLE"},
+        {"pad 2 selects, pad 1 moves", 1, 0, 0.9f, 0, 0, TwoPlayerBattle, "TWO PLAYER BATTLE"},
+        {"down on one, up on the other: down wins", 0, 0, -0.9f, 0, 0.9f, TwoPlayerBattle,
+         "TWO PLAYER BATTLE"},
+        {"under half way does not move", 0, 0, 0.4f, 0, 0.4f, SinglePlayer, "SINGLE PLAYER"},
+        {"sideways does not move the main menu", 0, 0.9f, 0, -0.9f, 0, SinglePlayer,
+         "SINGLE PLAYER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart(2);
+        tg().game.gameMode = c.mode == SinglePlayer ? TwoPlayerBattle : SinglePlayer;
+        rec->after(10, [&c](HeadlessPlatform& p) { p.addJoyHits(c.selectPort, 0, 1); });
+        rec->after(20, [&c](HeadlessPlatform& p) {
+            p.setJoyAxes(0, c.x1, c.y1);
+            p.setJoyAxes(1, c.x2, c.y2);
+        });
+        rec->after(21, [](HeadlessPlatform& p) {
+            p.setJoyAxes(0, 0, 0);
+            p.setJoyAxes(1, 0, 0);
+        });
+        rec->after(30, [&c](HeadlessPlatform& p) { p.addJoyHits(c.selectPort, 0, 1); });
+        rec->after(50, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
+
+        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(tg().game.gameMode, c.mode);
+        EXPECT_EQ(highlighted(11, mainRowYs), "SINGLE PLAYER");
+        EXPECT_EQ(highlighted(21, mainRowYs), c.row);
+        EXPECT_EQ(highlighted(31, mainRowYs), c.row);
+        EXPECT_EQ(framesPlaying(assets().forward), (std::set<int>{11, 31}));
+        EXPECT_EQ(framesPlaying(assets().menu).count(21), c.mode == TwoPlayerBattle ? 1u : 0u);
     }
 }
 
