@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/startup.h"
 
 namespace {

@@ -6,15 +6,12 @@
 #include <string>
 
 #include "frontend/text.h"
-#include "shell/round.h"
-#include "shell/startup.h"
+#include "game/screen.h"
 
 namespace quindle {
 
 namespace {
 
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 480;
 constexpr int centred = -1;
 constexpr int bright = 255;  // grey of the highlighted row and of plain text
 constexpr int dim = 150;     // grey of the other rows
@@ -40,9 +37,6 @@ constexpr float stickThreshold = 0.5f;
 constexpr int noticeY = 465;
 // '\xA9' is the copyright sign, which the bitmap font draws with its own picture.
 constexpr const char* noticeLine = "\xA9 VELMARO 2026";
-
-constexpr int keyK = 'K';  // letter and digit keys have their character's virtual-key code
-constexpr int key3 = '3';
 
 enum Direction : int { NoDirection = 0, DirLeft = 1, DirRight = 2, DirUp = 3, DirDown = 4 };
 
@@ -121,9 +115,9 @@ class Menus {
 public:
     explicit Menus(Game& game) : game_(game), p_(game.platform) {}
 
-    int run() {
+    MenuResult run() {
         p_.playSound(game_.assets.plane);
-        game_.driftDirection = p_.randomInt(0, 7);
+        game_.driftDirection = p_.randomInt(0, driftDirections - 1);
         lastMoveTime_ = p_.millisecs();
         p_.flushInput();
 
@@ -165,15 +159,9 @@ private:
 
     // --- drawing shared by the screens and the closing fade ---
 
-    void resetDrawingState() {
-        p_.setBlendMode(BlendMasked);
-        p_.setDrawAlpha(1.0f);
-        p_.setDrawColour(bright, bright, bright);
-    }
-
     void drawBackdrop() {
         p_.clearScreen();
-        resetDrawingState();
+        resetDrawingState(p_);
         if (game_.save.backgroundOn == 1) {
             p_.tileImage(game_.assets.tilebag, game_.backgroundOffsetX, game_.backgroundOffsetY, 0);
         }
@@ -278,7 +266,7 @@ private:
         if (menuCursor_ > rows - 1) menuCursor_ = 0;
     }
 
-    void leave(int result) {
+    void leave(MenuResult result) {
         result_ = result;
         leaving_ = true;
         spendInput();
@@ -300,7 +288,7 @@ private:
             menuCursor_ = 0;
             spendInput();
         }
-        if (back_) leave(-1);
+        if (back_) leave(MenuResult::Quit);
     }
 
     void mainMenu() {
@@ -310,11 +298,11 @@ private:
             switch (menuCursor_) {
                 case RowSingle:
                     game_.gameMode = SinglePlayer;
-                    leave(1);
+                    leave(MenuResult::StartRound);
                     break;
                 case RowBattle:
                     game_.gameMode = TwoPlayerBattle;
-                    leave(1);
+                    leave(MenuResult::StartRound);
                     break;
                 case RowOptions:
                     screen_ = OptionsMenu;
@@ -449,7 +437,7 @@ private:
         drawText(game_, studioWebAddress, centred, 410);
 
         // The hidden switch: the 3 key is only asked while K is held.
-        if (p_.keyDown(keyK) != 0 && p_.keyHit(key3) == 1) {
+        if (p_.keyDown(vk::K) != 0 && p_.keyHit(vk::Digit3) == 1) {
             p_.playSound(game_.assets.plane);
             game_.endlessEnergy = game_.endlessEnergy == 0 ? 1 : 0;
         }
@@ -474,7 +462,7 @@ private:
             p_.presentFrame(-1);
         } while (overlayOpacity_ < 1.0f);
 
-        resetDrawingState();
+        resetDrawingState(p_);
         p_.clearScreen();
         p_.presentFrame(-1);
         p_.flushInput();
@@ -491,7 +479,7 @@ private:
     float overlayOpacity_ = 1.0f;
     int blinkFrame_ = 0;
     int blinkCycle_ = 0;
-    int result_ = 1;
+    MenuResult result_ = MenuResult::StartRound;
     bool leaving_ = false;
     bool select_ = false;
     bool back_ = false;
@@ -499,6 +487,6 @@ private:
 
 }  // namespace
 
-int runMenus(Game& game) { return Menus(game).run(); }
+MenuResult runMenus(Game& game) { return Menus(game).run(); }
 
 }  // namespace quindle
