@@ -4,7 +4,6 @@
 // share one reading.
 #pragma once
 #include <array>
-#include <cstdint>
 #include "platform/platform.h"
 namespace quindle {
 class PassInput {
@@ -23,14 +22,12 @@ private:
     static constexpr int keyCodes = 256;
     static constexpr int ports = 2;
     static constexpr int buttons = 1;  // the round uses the first button only
-    enum Asked : uint8_t { NotAsked = 0, Taken = 1, Read = 2 };
 
     Platform& p_;
-    std::array<uint8_t, keyCodes> hitsAsked_{};
-    std::array<uint8_t, keyCodes> heldAsked_{};
-    std::array<bool, keyCodes> held_{};
-    std::array<uint8_t, ports * buttons> buttonAsked_{};
-    std::array<uint8_t, ports> axisXAsked_{}, axisYAsked_{};
+    // What has been asked this pass, and the held states and axes as they were then.
+    std::array<bool, keyCodes> hitsAsked_{}, heldAsked_{}, held_{};
+    std::array<bool, ports * buttons> buttonAsked_{};
+    std::array<bool, ports> axisXAsked_{}, axisYAsked_{};
     std::array<float, ports> axisX_{}, axisY_{};
 };
 }  // namespace quindle

@@ -177,5 +177,57 @@ TEST(PlayerInput, HeldDirectionsCountOnAlternateTicksAndThrowsAlways) {
     EXPECT_EQ(c.takeCues().front(), (CueEvent{1, 3}));
 }
 
+// Several ticks due in one pass share one reading of the input: a press is used by the first
+// tick that asks for it, a held key holds for all of them, and a key the first tick did not
+// ask for is still there for the next.
+TEST(PlayerInput, TicksOfOnePassShareOneReading) {
+    struct Case {
+        const char* name;
+        int32_t scheme;
+        std::vector<int> presses;
+        int ticks;
+        std::vector<InputAction> actions;  // after each tick's reading
+    };
+    const Case cases[] = {
+        {"one Space press, three ticks", SchemeWasdSpace, {vk::Space}, 3, {Throw, None, None}},
+        {"Ctrl and Shift together", SchemeCursorCtrl, {vk::RightCtrl, vk::RightShift}, 3,
+         {Throw, Throw, None}},
+        {"Shift alone", SchemeCursorCtrl, {vk::RightShift}, 2, {Throw, None}},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Core c;
+        c.game.save.controlSchemeP1 = tc.scheme;
+        for (int k : tc.presses) c.platform.addKeyHits(k, 1);
+        PassInput pass(c.platform);
+        std::vector<InputAction> actions;
+        for (int t = 0; t < tc.ticks; ++t) {
+            readPlayerInput(c.game, pass, 1);
+            actions.push_back(c.ps().action);
+        }
+        EXPECT_EQ(actions, tc.actions);
+        // Every press was used by one of the ticks, none is left for the next pass.
+        for (int k : {vk::Space, vk::RightCtrl, vk::RightShift}) {
+            EXPECT_EQ(c.platform.keyHit(k), 0) << "key " << k;
+        }
+    }
+
+    // A held key reads the same for every tick of the pass, and a press of a key the pass has
+    // already asked waits for the next pass.
+    Core c;
+    c.game.save.controlSchemeP1 = SchemeCursorCtrl;
+    c.platform.setKeyHeld(vk::Left, true);
+    PassInput pass(c.platform);
+    readPlayerInput(c.game, pass, 1);
+    EXPECT_EQ(c.ps().action, Left);
+    c.platform.setKeyHeld(vk::Left, false);
+    c.platform.addKeyHits(vk::RightCtrl, 1);
+    readPlayerInput(c.game, pass, 1);
+    EXPECT_EQ(c.ps().action, Left) << "the held state as the pass first read it";
+    PassInput next(c.platform);
+    readPlayerInput(c.game, next, 1);
+    EXPECT_EQ(c.ps().action, Throw);
+}
+
 }  // namespace
 }  // namespace quindle::test
