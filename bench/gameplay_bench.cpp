@@ -4,12 +4,13 @@
 #include <random>
 #include <vector>
 
-#include "grid/bag_grid.h"
-#include "grid/turn.h"
+#include "game/bag_grid.h"
+#include "shell/turn.h"
 #include "platform/headless.h"
 #include "player/energy.h"
 #include "player/input.h"
-#include "shell/game.h"
+#include "shell/round.h"
+#include "game/game.h"
 
 namespace quindle {
 namespace {
@@ -66,7 +67,9 @@ struct Battle {
 };
 
 void thin(Game& game, int n) {
-    if (game.tickParity == 0 && game.player(n).action != Throw) game.player(n).action = None;
+    if (game.tickParity == 0 && game.player(n).action != InputAction::Throw) {
+        game.player(n).action = InputAction::None;
+    }
 }
 
 // Random held keys and throw presses through the headless platform, read by readPlayerInput.
@@ -85,13 +88,8 @@ void BM_BusyBattleTicks(benchmark::State& state) {
         if ((f >> 16) % 6 == 0) p.addKeyHits(vk::RightCtrl, 1);
         if ((f >> 20) % 6 == 0) p.addKeyHits(vk::Space, 1);
 
-        readPlayerInput(game, 1);
-        game.tickParity = game.tickParity == 0 ? 1 : 0;
-        thin(game, 1);
-        stepPlayerTurn(game, 1);
-        readPlayerInput(game, 2);
-        thin(game, 2);
-        stepPlayerTurn(game, 2);
+        PassInput input(p);
+        runPlayerTurns(game, input);
 
         b.keepBusy(1);
         b.keepBusy(2);
@@ -114,7 +112,8 @@ void BM_BusyBattleStepsOnly(benchmark::State& state) {
         const uint32_t f = frames[t++ & (frames.size() - 1)];
         for (int n = 1; n <= 2; ++n) {
             const uint32_t part = f >> (16 * (n - 1));
-            game.player(n).action = part % 6 == 0 ? Throw : static_cast<int32_t>((part >> 3) % 9);
+            game.player(n).action = part % 6 == 0 ? InputAction::Throw
+                                                : static_cast<InputAction>((part >> 3) % 9);
             thin(game, n);
             stepPlayerTurn(game, n);
             b.keepBusy(n);

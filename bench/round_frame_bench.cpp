@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/play_screen.h"
-#include "grid/bag_grid.h"
+#include "game/bag_grid.h"
 #include "shell/round.h"
 #include "shell/startup.h"
 #include "support/harness.h"
@@ -39,7 +39,7 @@ void setUpHeaviestBattle(Game& game) {
         game.player(n).planeProgress = 150;
         game.player(n).score = 8888;
     }
-    game.fadeLevel = 0.0f;
+    game.round.fadeLevel = 0.0f;
 }
 
 void BM_FullScreenCopy(benchmark::State& state) {
@@ -51,7 +51,7 @@ BENCHMARK(BM_FullScreenCopy);
 void BM_HeaviestRoundFrame(benchmark::State& state) {
     auto t = makeScene();
     setUpHeaviestBattle(t->game);
-    for (auto _ : state) drawPlayScreen(t->game);
+    for (auto _ : state) showRoundFrame(t->game);
 }
 BENCHMARK(BM_HeaviestRoundFrame);
 
@@ -60,9 +60,9 @@ BENCHMARK(BM_HeaviestRoundFrame);
 void BM_HeaviestFadingFrame(benchmark::State& state) {
     auto t = makeScene();
     setUpHeaviestBattle(t->game);
-    t->game.fadeState = FadeOut;
-    t->game.fadeLevel = 0.5f;
-    for (auto _ : state) drawPlayScreen(t->game);
+    t->game.round.fadeState = FadeOut;
+    t->game.round.fadeLevel = 0.5f;
+    for (auto _ : state) showRoundFrame(t->game);
 }
 BENCHMARK(BM_HeaviestFadingFrame);
 
@@ -70,9 +70,9 @@ void BM_SinglePlayerFrame(benchmark::State& state) {
     auto t = makeScene();
     t->game.gameMode = SinglePlayer;
     setUpRound(t->game);
-    t->game.fadeLevel = 0.0f;
+    t->game.round.fadeLevel = 0.0f;
     for (int c = 1; c <= gridCells / 2; ++c) t->game.grid(1)[c] = c % 6;
-    for (auto _ : state) drawPlayScreen(t->game);
+    for (auto _ : state) showRoundFrame(t->game);
 }
 BENCHMARK(BM_SinglePlayerFrame);
 

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/game.h"
+#include "game/asset_list.h"
+#include "game/game.h"
 #include "shell/startup.h"
 
 namespace {
@@ -24,11 +25,6 @@ using namespace quindle;
 
 const std::string gameDir = QUINDLE_GAME_DIR;
 
-const char* const pictures[] = {
-    "velmaro", "game", "tilebag", "titlesmall", "title", "hudtext", "energy", "planes",
-    "bags", "records", "winlose", "weights", "menufont", "menufontsmall", "copysign", "front"};
-const char* const sounds[] = {"bgm", "combo", "land", "throw", "plane", "end", "menu", "forward",
-                              "back"};
 
 std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -72,7 +68,8 @@ size_t readMemory(void* out, size_t size, size_t count, void* source) {
 // sounds to 16-bit PCM.
 void decodersAlone(benchmark::State& state) {
     for (auto _ : state) {
-        for (const char* name : pictures) {
+        for (const PictureFile& picture : pictureFiles) {
+            const char* name = picture.name;
             const auto bytes = readBytes(gameDir + "/Graphics/" + name + ".png");
             png_image image;
             std::memset(&image, 0, sizeof image);
@@ -83,7 +80,8 @@ void decodersAlone(benchmark::State& state) {
             png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr);
             benchmark::DoNotOptimize(rgba.data());
         }
-        for (const char* name : sounds) {
+        for (const SoundFile& sound : soundFiles) {
+            const char* name = sound.name;
             const auto bytes = readBytes(gameDir + "/Audio/" + name + ".ogg");
             Memory memory{&bytes};
             OggVorbis_File file;

@@ -6,15 +6,12 @@
 #include <string>
 
 #include "frontend/text.h"
-#include "shell/round.h"
-#include "shell/startup.h"
+#include "game/screen.h"
 
 namespace quindle {
 
 namespace {
 
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 480;
 constexpr int centred = -1;
 constexpr int bright = 255;  // grey of the highlighted row and of plain text
 constexpr int dim = 150;     // grey of the other rows
@@ -40,9 +37,6 @@ constexpr float stickThreshold = 0.5f;
 constexpr int noticeY = 465;
 // '\xA9' is the copyright sign, which the bitmap font draws with its own picture.
 constexpr const char* noticeLine = "\xA9 VELMARO 2026";
-
-constexpr int keyK = 'K';  // letter and digit keys have their character's virtual-key code
-constexpr int key3 = '3';
 
 enum Direction : int { NoDirection = 0, DirLeft = 1, DirRight = 2, DirUp = 3, DirDown = 4 };
 
@@ -117,13 +111,109 @@ std::string schemeLabel(int32_t scheme) {
 
 std::string onOff(int32_t option) { return option == 1 ? "ON" : "OFF"; }
 
+// --- drawing shared by the screens and the closing fade: it only reads the game ---
+
+void drawBackdrop(const Game& game, float titleOpacity) {
+    Platform& p = game.platform;
+    p.clearScreen();
+    resetDrawingState(p);
+    if (game.save.backgroundOn == 1) {
+        p.tileImage(game.assets.tilebag, game.backgroundOffsetX, game.backgroundOffsetY, 0);
+    }
+    p.setBlendMode(BlendMode::Alpha);
+    p.setDrawAlpha(titleOpacity);
+    p.drawImage(game.assets.title, titleX, titleY, 0);
+    p.setDrawAlpha(1.0f);
+}
+
+void drawNotice(const Game& game) {
+    game.platform.setDrawColour(bright, bright, bright);
+    drawText(game, noticeLine, centred, noticeY);
+}
+
+void drawOverlay(const Game& game, float opacity) {
+    Platform& p = game.platform;
+    p.setBlendMode(BlendMode::Alpha);
+    p.setDrawAlpha(opacity);
+    p.setDrawColour(0, 0, 0);
+    p.drawRect(0, 0, screenWidth, screenHeight);
+}
+
+void drawRow(const Game& game, const std::string& text, int x, int y, bool highlighted) {
+    Platform& p = game.platform;
+    const int grey = highlighted ? bright : dim;
+    p.setDrawColour(grey, grey, grey);
+    drawText(game, text, x, y);
+    p.setDrawColour(bright, bright, bright);
+}
+
+// The prompt once the title has fully faded in, and the high score in the last cycles.
+void drawTitleTexts(const Game& game, float titleOpacity, int blinkFrame, int blinkCycle) {
+    if (titleOpacity != 1.0f) return;
+    game.platform.setDrawColour(bright, bright, bright);
+    if (blinkFrame > promptAfterFrame && blinkCycle < highScoreFromCycle) {
+        drawText(game, "PRESS SPACE OR FIRE BUTTON", centred, titleTextY);
+    }
+    if (blinkCycle >= highScoreFromCycle) {
+        drawText(game,
+                 "HIGH " + std::to_string(game.save.highScore) + " " + game.save.highScoreName,
+                 centred, titleTextY);
+    }
+}
+
+void drawMainRows(const Game& game, int cursor) {
+    for (int row = 0; row < mainRowCount; ++row) {
+        drawRow(game, mainRows[row].text, centred, mainRows[row].y, row == cursor);
+    }
+}
+
+void drawRecords(const Game& game) {
+    Platform& p = game.platform;
+    const RecordCounters& c = game.save.recordCounters;
+    p.setDrawColour(bright, bright, bright);
+    // Counters come from the file as found; their sum is taken in 64 bits.
+    int64_t sum = 0;
+    for (const int32_t value : c) sum += value;
+
+    p.setBlendMode(BlendMode::Alpha);
+    p.drawImage(game.assets.records, recordsImageX, recordsImageY, 0);
+    if (sum == recordsTotal) {
+        drawText(game, "AT CREDITS HOLD K AND PRESS 3", centred, recordsHintY);
+        drawText(game, "ALL RECORDS REACHED", centred, recordsSumY);
+    } else {
+        drawText(game, std::to_string(sum / 3) + " PERCENT", centred, recordsSumY);
+    }
+    drawText(game, "WON " + std::to_string(c[SinglePlayerWins]), winsX, winsY);
+    const int32_t specials = c[SpecialBagsFired];
+    drawText(game, std::to_string(specials), specials >= 10 ? specialsWideX : specialsX,
+             specialsY);
+    for (const CounterRow& row : counterRows) {
+        for (size_t kind = 0; kind < kindColumnX.size(); ++kind) {
+            const int32_t value = c[static_cast<size_t>(row.firstCounter) + kind];
+            const int x = kindColumnX[kind] + (value >= 10 ? 0 : twoDigitShift);
+            drawText(game, std::to_string(value), x, row.y);
+        }
+    }
+}
+
+void drawCredits(const Game& game) {
+    game.platform.setDrawColour(bright, bright, bright);
+    drawText(game, "PROGRAMMING", centred, 290);
+    drawText(game, "VELMARO GAME TEAM", centred, 302);
+    drawText(game, "TESTING", centred, 338);
+    drawText(game, "VELMARO PLAYTESTERS", centred, 350);
+    drawText(game, "OPEN BETA PLAYERS", centred, 362);
+    drawText(game, noticeLine, centred, 398);
+    drawText(game, studioWebAddress, centred, 410);
+}
+
 class Menus {
 public:
     explicit Menus(Game& game) : game_(game), p_(game.platform) {}
 
-    int run() {
+    MenuResult run() {
         p_.playSound(game_.assets.plane);
-        game_.driftDirection = p_.randomInt(0, 7);
+        game_.driftDirection = p_.randomInt(0, driftDirections - 1);
         lastMoveTime_ = p_.millisecs();
         p_.flushInput();
 
@@ -145,8 +235,8 @@ private:
         if (blinkCycle_ > blinkCycleLast || screen_ != TitleScreen) blinkCycle_ = 0;
 
         stepBackgroundDrift(game_);
-        drawBackdrop();
-        if (screen_ != CreditsScreen) drawNotice();
+        drawBackdrop(game_, titleOpacity_);
+        if (screen_ != CreditsScreen) drawNotice(game_);
 
         readInput();
         playInputSounds();
@@ -159,68 +249,8 @@ private:
         if (screen_ == RecordsScreen) recordsScreen();
         if (screen_ == CreditsScreen) creditsScreen();
 
-        drawOverlay();
+        drawOverlay(game_, overlayOpacity_);
         p_.presentFrame(Present::Paced);
-    }
-
-    // --- drawing shared by the screens and the closing fade ---
-
-    void resetDrawingState() {
-        p_.setBlendMode(BlendMode::Masked);
-        p_.setDrawAlpha(1.0f);
-        p_.setDrawColour(bright, bright, bright);
-    }
-
-    void drawBackdrop() {
-        p_.clearScreen();
-        resetDrawingState();
-        if (game_.save.backgroundOn == 1) {
-            p_.tileImage(game_.assets.tilebag, game_.backgroundOffsetX, game_.backgroundOffsetY, 0);
-        }
-        p_.setBlendMode(BlendMode::Alpha);
-        p_.setDrawAlpha(titleOpacity_);
-        p_.drawImage(game_.assets.title, titleX, titleY, 0);
-        p_.setDrawAlpha(1.0f);
-    }
-
-    void drawNotice() {
-        p_.setDrawColour(bright, bright, bright);
-        drawText(game_, noticeLine, centred, noticeY);
-    }
-
-    void drawOverlay() {
-        p_.setBlendMode(BlendMode::Alpha);
-        p_.setDrawAlpha(overlayOpacity_);
-        p_.setDrawColour(0, 0, 0);
-        p_.drawRect(0, 0, screenWidth, screenHeight);
-    }
-
-    void drawRow(const std::string& text, int x, int y, bool highlighted) {
-        const int grey = highlighted ? bright : dim;
-        p_.setDrawColour(grey, grey, grey);
-        drawText(game_, text, x, y);
-        p_.setDrawColour(bright, bright, bright);
-    }
-
-    // The prompt once the title has fully faded in, and the high score in the last cycles.
-    void drawTitleTexts() {
-        if (titleOpacity_ != 1.0f) return;
-        p_.setDrawColour(bright, bright, bright);
-        if (blinkFrame_ > promptAfterFrame && blinkCycle_ < highScoreFromCycle) {
-            drawText(game_, "PRESS SPACE OR FIRE BUTTON", centred, titleTextY);
-        }
-        if (blinkCycle_ >= highScoreFromCycle) {
-            drawText(
-                game_,
-                "HIGH " + std::to_string(game_.save.highScore) + " " + game_.save.highScoreName,
-                centred, titleTextY);
-        }
-    }
-
-    void drawMainRows() {
-        for (int row = 0; row < mainRowCount; ++row) {
-            drawRow(mainRows[row].text, centred, mainRows[row].y, row == menuCursor_);
-        }
     }
 
     // --- input ---
@@ -278,7 +308,7 @@ private:
         if (menuCursor_ > rows - 1) menuCursor_ = 0;
     }
 
-    void leave(int result) {
+    void leave(MenuResult result) {
         result_ = result;
         leaving_ = true;
         spendInput();
@@ -294,27 +324,27 @@ private:
     // --- the screens ---
 
     void titleScreen() {
-        drawTitleTexts();
+        drawTitleTexts(game_, titleOpacity_, blinkFrame_, blinkCycle_);
         if (select_) {
             screen_ = MainMenu;
             menuCursor_ = 0;
             spendInput();
         }
-        if (back_) leave(-1);
+        if (back_) leave(MenuResult::Quit);
     }
 
     void mainMenu() {
         moveCursor(mainRowCount);
-        drawMainRows();
+        drawMainRows(game_, menuCursor_);
         if (select_) {
             switch (menuCursor_) {
                 case RowSingle:
                     game_.gameMode = SinglePlayer;
-                    leave(1);
+                    leave(MenuResult::StartRound);
                     break;
                 case RowBattle:
                     game_.gameMode = TwoPlayerBattle;
-                    leave(1);
+                    leave(MenuResult::StartRound);
                     break;
                 case RowOptions:
                     screen_ = OptionsMenu;
@@ -380,9 +410,10 @@ private:
             "CREDITS",
         };
         for (int row = 0; row < RowOptionsBack; ++row) {
-            drawRow(texts[row], optionsX, optionsFirstY + optionsRowStep * row, row == menuCursor_);
+            drawRow(game_, texts[row], optionsX, optionsFirstY + optionsRowStep * row,
+                    row == menuCursor_);
         }
-        drawRow("BACK", centred, optionsBackY, menuCursor_ == RowOptionsBack);
+        drawRow(game_, "BACK", centred, optionsBackY, menuCursor_ == RowOptionsBack);
 
         if (select_) {
             if (menuCursor_ == RowRecords) {
@@ -406,31 +437,7 @@ private:
     }
 
     void recordsScreen() {
-        const RecordCounters& c = game_.save.recordCounters;
-        p_.setDrawColour(bright, bright, bright);
-        // Counters come from the file as found; their sum is taken in 64 bits.
-        int64_t sum = 0;
-        for (const int32_t value : c) sum += value;
-
-        p_.setBlendMode(BlendMode::Alpha);
-        p_.drawImage(game_.assets.records, recordsImageX, recordsImageY, 0);
-        if (sum == recordsTotal) {
-            drawText(game_, "AT CREDITS HOLD K AND PRESS 3", centred, recordsHintY);
-            drawText(game_, "ALL RECORDS REACHED", centred, recordsSumY);
-        } else {
-            drawText(game_, std::to_string(sum / 3) + " PERCENT", centred, recordsSumY);
-        }
-        drawText(game_, "WON " + std::to_string(c[SinglePlayerWins]), winsX, winsY);
-        const int32_t specials = c[SpecialBagsFired];
-        drawText(game_, std::to_string(specials), specials >= 10 ? specialsWideX : specialsX,
-                 specialsY);
-        for (const CounterRow& row : counterRows) {
-            for (size_t kind = 0; kind < kindColumnX.size(); ++kind) {
-                const int32_t value = c[static_cast<size_t>(row.firstCounter) + kind];
-                const int x = kindColumnX[kind] + (value >= 10 ? 0 : twoDigitShift);
-                drawText(game_, std::to_string(value), x, row.y);
-            }
-        }
+        drawRecords(game_);
 
         if (select_ || back_) {
             screen_ = OptionsMenu;
@@ -439,17 +446,10 @@ private:
     }
 
     void creditsScreen() {
-        p_.setDrawColour(bright, bright, bright);
-        drawText(game_, "PROGRAMMING", centred, 290);
-        drawText(game_, "VELMARO GAME TEAM", centred, 302);
-        drawText(game_, "TESTING", centred, 338);
-        drawText(game_, "VELMARO PLAYTESTERS", centred, 350);
-        drawText(game_, "OPEN BETA PLAYERS", centred, 362);
-        drawText(game_, noticeLine, centred, 398);
-        drawText(game_, studioWebAddress, centred, 410);
+        drawCredits(game_);
 
         // The hidden switch: the 3 key is only asked while K is held.
-        if (p_.keyDown(keyK) != 0 && p_.keyHit(key3) == 1) {
+        if (p_.keyDown(vk::K) != 0 && p_.keyHit(vk::Digit3) == 1) {
             p_.playSound(game_.assets.plane);
             game_.endlessEnergy = game_.endlessEnergy == 0 ? 1 : 0;
         }
@@ -466,15 +466,17 @@ private:
         do {
             overlayOpacity_ += overlayStep;
             stepBackgroundDrift(game_);
-            drawBackdrop();
-            if (screen_ == TitleScreen) drawTitleTexts();
-            if (screen_ == MainMenu) drawMainRows();
-            drawNotice();
-            drawOverlay();
+            drawBackdrop(game_, titleOpacity_);
+            if (screen_ == TitleScreen) {
+                drawTitleTexts(game_, titleOpacity_, blinkFrame_, blinkCycle_);
+            }
+            if (screen_ == MainMenu) drawMainRows(game_, menuCursor_);
+            drawNotice(game_);
+            drawOverlay(game_, overlayOpacity_);
             p_.presentFrame(Present::Paced);
         } while (overlayOpacity_ < 1.0f);
 
-        resetDrawingState();
+        resetDrawingState(p_);
         p_.clearScreen();
         p_.presentFrame(Present::Paced);
         p_.flushInput();
@@ -491,7 +493,7 @@ private:
     float overlayOpacity_ = 1.0f;
     int blinkFrame_ = 0;
     int blinkCycle_ = 0;
-    int result_ = 1;
+    MenuResult result_ = MenuResult::StartRound;
     bool leaving_ = false;
     bool select_ = false;
     bool back_ = false;
@@ -499,6 +501,6 @@ private:
 
 }  // namespace
 
-int runMenus(Game& game) { return Menus(game).run(); }
+MenuResult runMenus(Game& game) { return Menus(game).run(); }
 
 }  // namespace quindle

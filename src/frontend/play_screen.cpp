@@ -1,6 +1,8 @@
-// The picture of a round in both layouts, its pause screen, and the result screen.
+// The picture of a round in both layouts, its pause screen, the result screen, and the frame
+// step around them.
 #include "frontend/play_screen.h"
 
+#include "game/screen.h"
 #include "grid/grid_drawing.h"
 #include "player/panel.h"
 
@@ -8,7 +10,6 @@ namespace quindle {
 
 namespace {
 
-constexpr int screenWidth = 640, screenHeight = 480;
 // In single player only the upper half of the play-field picture shows, cut off here.
 constexpr int singleFieldClipHeight = 345;
 constexpr int backgroundGrey = 150;
@@ -31,24 +32,16 @@ constexpr int nameFirstX = 297, nameStepX = 15;
 constexpr int firstLetterCell = 10;  // cells 10..35 are A..Z
 constexpr int fullStopCell = 36;
 constexpr int nameRowOffset = 16;  // the name's y is 2 * (nameRow + 16)
-constexpr int nameLength = 3;
 
 constexpr int pausedBannerX = 223, pausedBannerY = 232;
 constexpr int pausedTitleX = 201, pausedTitleY = 177;
-constexpr float musicStep = 0.1f;
-constexpr int musicStepMs = 50;
 
-namespace key {
-constexpr int H = 72;
-}
-
-void drawBaseComposition(Game& game, bool runningRound) {
+void drawBaseComposition(const Game& game) {
     Platform& p = game.platform;
     const AssetCatalogue& a = game.assets;
     const bool battle = game.battle();
 
     p.clearScreen();
-    if (runningRound && game.fadeState == FadeIn) stepAnimCounter(game);
     if (game.save.backgroundOn == 1) {
         p.setDrawColour(backgroundGrey, backgroundGrey, backgroundGrey);
         p.setBlendMode(BlendMode::Masked);
@@ -57,7 +50,7 @@ void drawBaseComposition(Game& game, bool runningRound) {
     p.setDrawColour(255, 255, 255);
 
     p.setViewport(0, 0, screenWidth, battle ? screenHeight : singleFieldClipHeight);
-    p.drawImage(a.game, 0, 2 * game.layoutShift, 0);
+    p.drawImage(a.game, 0, 2 * game.round.layoutShift, 0);
     p.setViewport(0, 0, screenWidth, screenHeight);
 
     drawPlayerPanel(game, 1);
@@ -72,7 +65,7 @@ void drawBaseComposition(Game& game, bool runningRound) {
 
     p.setBlendMode(BlendMode::Alpha);
     p.setDrawAlpha(frontOpacity);
-    p.drawImage(a.front, frontX, 2 * (game.layoutShift + frontBaseRow), 0);
+    p.drawImage(a.front, frontX, 2 * (game.round.layoutShift + frontBaseRow), 0);
     p.setBlendMode(BlendMode::Masked);
     p.setDrawAlpha(1.0f);
 
@@ -90,8 +83,10 @@ void drawBaseComposition(Game& game, bool runningRound) {
     p.drawImage(a.titlesmall, titleX, battle ? titleYBattle : titleYSingle, 0);
 }
 
+}  // namespace
+
 // The pause screen's picture: the round itself is not shown behind it.
-void drawPauseFrame(Game& game) {
+void drawPauseScreen(const Game& game) {
     Platform& p = game.platform;
     p.clearScreen();
     p.setBlendMode(BlendMode::Alpha);
@@ -99,71 +94,51 @@ void drawPauseFrame(Game& game) {
     p.drawImage(game.assets.titlesmall, pausedTitleX, pausedTitleY, 0);
 }
 
-// Asks the resume keys in their order and stops at the first with a press, so the keys after
-// it keep theirs; the press that resumes is used up here.
-bool resumePressed(Platform& p) {
-    for (int k : {key::H, vk::Escape, vk::Space, vk::Enter}) {
-        if (p.keyHit(k) != 0) return true;
-    }
-    return false;
-}
-
-// Steps 2 to 6 of the pause, after its first frame has been shown.
-void holdPause(Game& game) {
+void drawFadeOverlay(const Game& game) {
     Platform& p = game.platform;
-    for (float v = game.musicVolume; v >= 0.0f; v -= musicStep) {
-        p.setChannelVolume(game.musicChannel, v);
-        p.delay(musicStepMs);
-    }
-    // Paced to the display, so a paused game sleeps instead of spinning.
-    while (!resumePressed(p)) {
-        drawPauseFrame(game);
-        p.presentFrame(Present::Paced);
-    }
-    p.setBlendMode(BlendMode::Masked);
-    for (float v = -musicStep; v <= game.musicVolume; v += musicStep) {
-        p.setChannelVolume(game.musicChannel, v);
-    }
-    // A fresh ticker drops the ticks that fell due while paused instead of running them in a
-    // burst.
-    p.stopTicker(game.roundTicker);
-    game.roundTicker = p.createTicker(game.tickRate);
-    game.pauseRequested = 0;
-}
-
-}  // namespace
-
-void drawPlayScreen(Game& game) {
-    Platform& p = game.platform;
-    drawBaseComposition(game, true);
-    p.setBlendMode(BlendMode::Masked);
-
-    const bool pausing = game.pauseRequested == 1;
-    if (pausing) {
-        // Pausing ends an opening fade-in.
-        game.fadeLevel = 0.0f;
-        drawPauseFrame(game);
-        p.presentFrame(Present::Now);
-    }
-
+    const float level = game.round.fadeLevel;
     p.setBlendMode(BlendMode::Alpha);
-    p.setDrawAlpha(game.fadeLevel);
+    p.setDrawAlpha(level);
     p.setDrawColour(0, 0, 0);
-    if (game.fadeLevel > 0.0f) p.drawRect(0, 0, screenWidth, screenHeight);
-    p.setBlendMode(BlendMode::Masked);
-    p.setDrawAlpha(1.0f);
-    p.setDrawColour(255, 255, 255);
-
-    if (pausing) holdPause(game);
+    if (level > 0.0f) p.drawRect(0, 0, screenWidth, screenHeight);
+    resetDrawingState(p);
 }
 
-void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string& name,
+void drawPlayScreen(const Game& game) {
+    drawBaseComposition(game);
+    game.platform.setBlendMode(BlendMode::Masked);
+    if (game.round.pauseRequested != 1) drawFadeOverlay(game);
+}
+
+void beginFrame(Game& game, FrameKind kind) {
+    RoundState& r = game.round;
+    const bool running = kind == FrameKind::RunningRound;
+    if (running && r.fadeState == FadeIn) stepAnimCounter(game);
+    clampPanelNumbers(game.player(1));
+    if (game.battle()) clampPanelNumbers(game.player(2));
+    // Pausing ends an opening fade-in.
+    if (running && r.pauseRequested == 1) r.fadeLevel = 0.0f;
+}
+
+void endFrame(Game& game) {
+    expireShadows(game, 1);
+    if (game.battle()) expireShadows(game, 2);
+}
+
+void showRoundFrame(Game& game) {
+    beginFrame(game, FrameKind::RunningRound);
+    drawPlayScreen(game);
+    endFrame(game);
+}
+
+void drawResultScreen(const Game& game, int bannerP1, int bannerP2, const std::string& name,
                       int nameRow) {
     Platform& p = game.platform;
-    drawBaseComposition(game, false);
+    drawBaseComposition(game);
 
     if (bannerP1 >= 0) {
-        p.drawImage(game.assets.winlose, bannerX, 2 * (game.layoutShift + bannerBaseRow), bannerP1);
+        const int y = 2 * (game.round.layoutShift + bannerBaseRow);
+        p.drawImage(game.assets.winlose, bannerX, y, bannerP1);
     }
     if (bannerP2 >= 0 && game.battle()) {
         p.drawImage(game.assets.winlose, bannerX, bannerP2Y, bannerP2);
@@ -173,7 +148,7 @@ void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string&
     p.setDrawAlpha(1.0f);
     if (nameRow > 0) {
         const int y = 2 * (nameRow + nameRowOffset);
-        for (int i = 0; i < nameLength; ++i) {
+        for (int i = 0; i < highScoreNameLength; ++i) {
             int cell = fullStopCell;
             if (i < static_cast<int>(name.size())) {
                 const int code = static_cast<unsigned char>(name[static_cast<size_t>(i)]);

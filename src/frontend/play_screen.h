@@ -1,7 +1,8 @@
-// The picture of a round, its pause screen, and the result screen.
+// The picture of a round, its pause screen, and the result screen; and the frame step, what
+// showing one of those frames changes in the round.
 #pragma once
 #include <string>
-#include "shell/game.h"
+#include "game/game.h"
 namespace quindle {
 enum ResultBanner : int {
     NoBanner = -1,
@@ -12,6 +13,23 @@ enum ResultBanner : int {
     BannerDraw = 6,
     BannerHighScore = 7,
 };
-void drawPlayScreen(Game& game);
-void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string& name, int nameRow);
+
+// Drawing only reads the game.
+// The running round under its fade. While a pause is asked the fade is left to the pause,
+// which lays it over its own first frame.
+void drawPlayScreen(const Game& game);
+void drawPauseScreen(const Game& game);
+void drawFadeOverlay(const Game& game);
+void drawResultScreen(const Game& game, int bannerP1, int bannerP2, const std::string& name,
+                      int nameRow);
+
+// The frame step, in its fixed order around a frame's drawing. Before: while a running round
+// fades in the blink counter moves on, the panels' numbers are held to what they can show,
+// and asking for a pause ends the fade-in. After: the landing shadows just shown are gone.
+enum class FrameKind { RunningRound, Result };
+void beginFrame(Game& game, FrameKind kind);
+void endFrame(Game& game);
+// beginFrame, drawPlayScreen, endFrame: one frame of a running round, as the round loop and
+// the replay tool show it.
+void showRoundFrame(Game& game);
 }  // namespace quindle

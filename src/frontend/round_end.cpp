@@ -5,8 +5,8 @@
 #include <string>
 
 #include "frontend/play_screen.h"
+#include "game/screen.h"
 #include "save/save_data.h"
-#include "shell/round.h"
 
 namespace quindle {
 
@@ -14,7 +14,6 @@ namespace {
 
 constexpr int resultShowMs = 4000;
 constexpr int nameShowMs = 1000;
-constexpr size_t nameLength = 3;
 
 // Rows of the name on the entry screen, by who entered it.
 constexpr int nameRowSingle = 95;
@@ -62,11 +61,19 @@ Banners resultBanners(int outcome, bool battle) {
 int takeNameKey(Platform& p) {
     if (p.keyHit(vk::Backspace) == 1) return vk::Backspace;
     if (p.keyHit(vk::Space) == 1) return vk::Space;
-    for (int k = 'A'; k <= 'Z'; ++k) {
+    for (int k = vk::A; k <= vk::Z; ++k) {
         if (p.keyHit(k) == 1) return k;
     }
     if (p.keyHit(vk::FullStop) == 1) return vk::FullStop;
     return 0;
+}
+
+// The result screen as a frame of the round: its frame step around the drawing.
+void showResultFrame(Game& game, int bannerP1, int bannerP2, const std::string& name,
+                     int nameRow) {
+    beginFrame(game, FrameKind::Result);
+    drawResultScreen(game, bannerP1, bannerP2, name, nameRow);
+    endFrame(game);
 }
 
 void applyNameKey(std::string& name, int k) {
@@ -76,7 +83,7 @@ void applyNameKey(std::string& name, int k) {
         name += ' ';
     } else if (k == vk::FullStop) {
         name += '.';
-    } else if (k >= 'A' && k <= 'Z') {
+    } else if (k >= vk::A && k <= vk::Z) {
         name += static_cast<char>(k);
     }
 }
@@ -85,9 +92,9 @@ void applyNameKey(std::string& name, int k) {
 
 void runRoundEnd(Game& game) {
     Platform& p = game.platform;
-    const Banners banners = resultBanners(game.roundOutcome, game.battle());
-    drawResultScreen(game, banners.p1, banners.p2, "", 0);
-    if (game.roundOutcome == GridCleared) {
+    const Banners banners = resultBanners(game.round.outcome, game.battle());
+    showResultFrame(game, banners.p1, banners.p2, "", 0);
+    if (game.round.outcome == GridCleared) {
         int32_t& wins = game.save.recordCounters[SinglePlayerWins];
         // In 64 bits: a count loaded from the save file may stand at the top of the range.
         const int64_t raised = static_cast<int64_t>(wins) + 1;
@@ -96,18 +103,17 @@ void runRoundEnd(Game& game) {
     p.presentFrame(Present::Now);
     p.delay(resultShowMs);
 
-    drawPlayScreen(game);
+    showRoundFrame(game);
     p.presentFrame(Present::Now);
 
     enterHighScore(game);
 
-    game.fadeState = FadeOut;
-    game.pauseRequested = 0;
+    game.round.fadeState = FadeOut;
     do {
         stepFade(game);
-        drawPlayScreen(game);
+        showRoundFrame(game);
         p.presentFrame(Present::Paced);
-    } while (game.fadeState != FadeDone);
+    } while (game.round.fadeState != FadeDone);
 }
 
 void enterHighScore(Game& game) {
@@ -143,15 +149,16 @@ void enterHighScore(Game& game) {
     const int bannerP2 = entering == 2 ? BannerHighScore : BannerGameOver;
     for (;;) {
         if (const int k = takeNameKey(p); k != 0) applyNameKey(name, k);
-        drawResultScreen(game, bannerP1, bannerP2, name, nameRow);
+        showResultFrame(game, bannerP1, bannerP2, name, nameRow);
         p.presentFrame(Present::Paced);
         // Esc and Enter both accept the name typed so far; the third character ends it at once.
-        if (p.keyHit(vk::Escape) != 0 || p.keyHit(vk::Enter) != 0 || name.size() >= nameLength) {
+        if (p.keyHit(vk::Escape) != 0 || p.keyHit(vk::Enter) != 0 ||
+            name.size() >= highScoreNameLength) {
             break;
         }
     }
     p.delay(nameShowMs);
-    while (name.size() < nameLength) name += '.';
+    while (name.size() < highScoreNameLength) name += '.';
     game.save.highScoreName = name;
     writeSaveData(game);
 }

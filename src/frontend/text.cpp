@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "game/screen.h"
+
 namespace quindle {
 
 namespace {
 
-constexpr int screenWidth = 640;
 constexpr int centred = -1;  // x that asks for the line to be centred
 constexpr int advance = 8;   // pen step per character; the 14-pixel cells overlap
 constexpr int firstLetterCell = 10;
@@ -18,7 +19,7 @@ constexpr int copyrightCode = 169;
 
 }  // namespace
 
-void drawText(Game& game, const std::string& text, int x, int y) {
+void drawText(const Game& game, const std::string& text, int x, int y) {
     Platform& p = game.platform;
     p.setBlendMode(BlendMode::Alpha);
 

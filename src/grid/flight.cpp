@@ -1,9 +1,7 @@
 // A thrown bag's flight along its lane, and its landing shadow.
 #include "grid/flight.h"
 
-#include "grid/bag_grid.h"
-#include "player/cues.h"
-#include "player/energy.h"
+#include "game/bag_grid.h"
 
 namespace quindle {
 
@@ -24,9 +22,9 @@ void placeShadow(BagGrid& grid, int cell, int player) {
 
 }  // namespace
 
-void stepFlight(Game& game, int player) {
+bool stepFlight(Game& game, int player) {
     PlayerState& ps = game.player(player);
-    if (ps.phase != InFlight) return;
+    if (ps.phase != InFlight) return false;
     BagGrid& grid = game.grid(player);
 
     // In row 0 the bag stays where it is, so the cell tested is its own and the flight ends.
@@ -34,16 +32,14 @@ void stepFlight(Game& game, int player) {
 
     if (isOccupied(grid[ps.flightCell])) {
         // The bag stays in the last free cell before the obstacle, entered on an earlier tick.
-        ps.phase = Ready;
-        playCue(game, player, CueLand);
-        nextBag(game, player);
         ps.phase = Settle;  // the first settling step follows in this same tick
-        return;
+        return true;
     }
 
     grid[ps.flightCell] = ps.bagKind;  // replaces a landing shadow left there
     if (ps.flightCell <= gridCells - rowCells) grid[ps.flightCell + rowCells] = EmptyCell;
     placeShadow(grid, ps.flightCell, player);
+    return false;
 }
 
 }  // namespace quindle

@@ -1,6 +1,8 @@
 // A thrown bag's flight along its lane, and its landing shadow.
 #pragma once
-#include "shell/game.h"
+#include "game/game.h"
 namespace quindle {
-void stepFlight(Game& game, int player);
+// True when the bag has landed on this tick: the player is then settling, and the turn plays
+// the landing cue and hands over the next bag.
+bool stepFlight(Game& game, int player);
 }  // namespace quindle

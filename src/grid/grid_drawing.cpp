@@ -1,7 +1,7 @@
 // Drawing a player's hold in its oblique view, and the bag in the handler's hands.
 #include "grid/grid_drawing.h"
 
-#include "grid/bag_grid.h"
+#include "game/bag_grid.h"
 
 namespace quindle {
 
@@ -30,7 +30,9 @@ constexpr int blinkStepP1 = 0;
 constexpr int blinkStepP2 = 4;
 constexpr int animSteps = 9;
 
-int baseOf(const Game& game, int player) { return player == 1 ? game.layoutShift : player2Base; }
+int baseOf(const Game& game, int player) {
+    return player == 1 ? game.round.layoutShift : player2Base;
+}
 
 int cellX(int row, int column) { return originX - rowStepX * row + columnStepX * column; }
 
@@ -40,9 +42,9 @@ int cellY(int base, int column, int layer) {
 
 }  // namespace
 
-void drawGrid(Game& game, int player) {
+void drawGrid(const Game& game, int player) {
     Platform& p = game.platform;
-    BagGrid& grid = game.grid(player);
+    const BagGrid& grid = game.grid(player);
     const int32_t marker = shadowMarker(player);
     const int base = baseOf(game, player);
     for (int n = 1; n <= gridCells; ++n) {
@@ -61,14 +63,12 @@ void drawGrid(Game& game, int player) {
             p.drawImage(game.assets.bags, cellX(rowOf(n), columnOf(n)),
                         cellY(base, columnOf(n), layerOf(n)), value);
         }
-        // A landing shadow is shown on one drawn frame only.
-        if (value == marker) grid[n] = EmptyCell;
     }
     p.setBlendMode(BlendMode::Masked);
     p.setDrawAlpha(1.0f);
 }
 
-void drawHeldBag(Game& game, int player) {
+void drawHeldBag(const Game& game, int player) {
     const PlayerState& ps = game.player(player);
     if (ps.phase != Ready) return;
     Platform& p = game.platform;
@@ -84,13 +84,21 @@ void drawHeldBag(Game& game, int player) {
     p.setDrawAlpha(1.0f);
 
     const int blinkStep = player == 1 ? blinkStepP1 : blinkStepP2;
-    const int frame = game.animCounter == blinkStep ? BlinkFrame : ps.bagKind;
+    const int frame = game.round.animCounter == blinkStep ? BlinkFrame : ps.bagKind;
     p.drawImage(game.assets.bags, x, cellY(base, column, layer), frame);
 }
 
+void expireShadows(Game& game, int player) {
+    BagGrid& grid = game.grid(player);
+    const int32_t marker = shadowMarker(player);
+    for (int n = 1; n <= gridCells; ++n) {
+        if (grid[n] == marker) grid[n] = EmptyCell;
+    }
+}
+
 void stepAnimCounter(Game& game) {
-    game.animCounter += 1;
-    if (game.animCounter > animSteps - 1) game.animCounter = 0;
+    game.round.animCounter += 1;
+    if (game.round.animCounter > animSteps - 1) game.round.animCounter = 0;
 }
 
 }  // namespace quindle

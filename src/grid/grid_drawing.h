@@ -1,9 +1,12 @@
 // Drawing the hold in its oblique view, and the bag in the handler's hands.
 #pragma once
-#include "shell/game.h"
+#include "game/game.h"
 namespace quindle {
 constexpr int BlinkFrame = 7;
-void drawGrid(Game& game, int player);
-void drawHeldBag(Game& game, int player);
+void drawGrid(const Game& game, int player);
+void drawHeldBag(const Game& game, int player);
+// Steps of the frame, not of the tick: the blink counter moves on while a round fades in, and
+// a landing shadow is shown on one drawn frame only, so it goes once that frame is drawn.
 void stepAnimCounter(Game& game);
+void expireShadows(Game& game, int player);
 }  // namespace quindle

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "grid/bag_grid.h"
-#include "player/cues.h"
+#include "game/bag_grid.h"
 
 namespace quindle {
 
@@ -20,7 +19,6 @@ constexpr int cellScore = 4;
 constexpr int planeStep = 3;  // battle: the plane moves 3 per removed cell
 constexpr int cellsPerLevel = 50;
 constexpr int flashTickCount = 6;  // the flash lasts six ticks, the combo on the first
-constexpr int frontRowsLast = 60;
 
 struct Line {
     int counterFirst;  // record counter of kind 0 for this line type
@@ -142,7 +140,7 @@ void stepCheck(Game& game, int player) {
 
     if (ps.phase == Ready) {
         for (int n = 1; n <= frontRowsLast; ++n) {
-            if (!isOccupied(grid[n]) && isOccupied(grid[n + rowCells])) {
+            if (gapBefore(grid, n)) {
                 ps.phase = CloseGaps;
                 break;
             }
@@ -150,7 +148,7 @@ void stepCheck(Game& game, int player) {
     }
 }
 
-void stepClear(Game& game, int player) {
+bool stepClear(Game& game, int player) {
     PlayerState& ps = game.player(player);
     BagGrid& grid = game.grid(player);
     const MatchMask& mask = game.mask(player);
@@ -177,12 +175,14 @@ void stepClear(Game& game, int player) {
             if (mask[c] == clearCell) grid[c] = FlashCell;
         }
         ps.flashTicks += 1;
-        if (ps.flashTicks == 1) playCue(game, player, CueCombo);
+        const bool flashStarts = ps.flashTicks == 1;
         if (ps.flashTicks >= flashTickCount) {
             ps.flashTicks = 0;
             ps.phase = ClearMatches;
         }
+        return flashStarts;
     }
+    return false;
 }
 
 }  // namespace quindle

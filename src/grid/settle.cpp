@@ -1,13 +1,9 @@
 // Bags falling within their stacks, and closing up along their lanes towards the far end.
 #include "grid/settle.h"
 
-#include "grid/bag_grid.h"
+#include "game/bag_grid.h"
 
 namespace quindle {
-
-namespace {
-constexpr int frontRowsLast = 60;  // cells 1..60: rows 0..2, which have a row behind them
-}
 
 void stepSettle(Game& game, int player) {
     PlayerState& ps = game.player(player);
@@ -36,7 +32,7 @@ void stepCloseGaps(Game& game, int player) {
     BagGrid& grid = game.grid(player);
 
     for (int n = 1; n <= frontRowsLast; ++n) {
-        if (!isOccupied(grid[n]) && isOccupied(grid[n + rowCells])) {
+        if (gapBefore(grid, n)) {
             grid[n] = grid[n + rowCells];
             grid[n + rowCells] = EmptyCell;
         }

@@ -1,6 +1,6 @@
 // Bags falling within their stacks, and closing up along their lanes.
 #pragma once
-#include "shell/game.h"
+#include "game/game.h"
 namespace quindle {
 void stepSettle(Game& game, int player);
 void stepCloseGaps(Game& game, int player);

@@ -52,6 +52,15 @@ constexpr int RightCtrl = 163;
 constexpr int LeftAlt = 164;
 constexpr int RightAlt = 165;
 constexpr int FullStop = 190;  // the "." key (VK_OEM_PERIOD)
+// Letter and digit keys have their character's code.
+constexpr int Digit3 = '3';
+constexpr int A = 'A';
+constexpr int D = 'D';
+constexpr int H = 'H';
+constexpr int K = 'K';
+constexpr int S = 'S';
+constexpr int W = 'W';
+constexpr int Z = 'Z';
 }  // namespace vk
 
 class Platform {

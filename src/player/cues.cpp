@@ -23,13 +23,13 @@ SoundRef cueSound(const AssetCatalogue& a, int cue) {
 }  // namespace
 
 void playCue(Game& game, int player, int cue) {
-    PlayerState& ps = game.player(player);
+    ChannelRef& channel = game.cueChannel(player);
     // A fresh channel every time: cues never cut each other off.
-    ps.cueChannel = game.platform.playSound(cueSound(game.assets, cue));
+    channel = game.platform.playSound(cueSound(game.assets, cue));
     if (player == 2) {
-        game.platform.setChannelPan(ps.cueChannel, panRight);
+        game.platform.setChannelPan(channel, panRight);
     } else if (game.battle()) {
-        game.platform.setChannelPan(ps.cueChannel, panLeft);
+        game.platform.setChannelPan(channel, panLeft);
     }  // a single player's cues stay centred
     if (game.cueLog != nullptr) game.cueLog->push_back({player, cue});
 }

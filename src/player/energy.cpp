@@ -1,7 +1,7 @@
 // The handler's energy countdown, and the supply of bags by level.
 #include "player/energy.h"
 
-#include "grid/bag_grid.h"
+#include "game/bag_grid.h"
 
 namespace quindle {
 

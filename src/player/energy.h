@@ -1,8 +1,7 @@
 // The handler's energy, and the supply of bags by level.
 #pragma once
-#include "shell/game.h"
+#include "game/game.h"
 namespace quindle {
-constexpr int fullEnergy = 35;
 void stepEnergy(Game& game, int player);
 // Draws the next bagKind (two random draws, always both) and refills the energy.
 void nextBag(Game& game, int player);

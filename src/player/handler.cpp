@@ -1,7 +1,7 @@
 // The baggage handler: moving the aim over the 20 lanes and throwing the held bag.
 #include "player/handler.h"
 
-#include "grid/bag_grid.h"
+#include "game/bag_grid.h"
 #include "player/cues.h"
 
 namespace quindle {
@@ -15,10 +15,12 @@ constexpr int tiredEnergy = 2;       // below this the handler throws by itself
 constexpr int entryOffset = 60;      // entry cell of lane p is p + 60 (row 3)
 constexpr int launchOffset = 80;     // a thrown bag starts one row beyond the hold
 
-bool movesLeft(int32_t a) { return a == Left || a == UpLeft || a == DownLeft; }
-bool movesRight(int32_t a) { return a == Right || a == UpRight || a == DownRight; }
-bool movesUp(int32_t a) { return a == Up || a == UpLeft || a == UpRight; }
-bool movesDown(int32_t a) { return a == Down || a == DownLeft || a == DownRight; }
+using enum InputAction;
+
+bool movesLeft(InputAction a) { return a == Left || a == UpLeft || a == DownLeft; }
+bool movesRight(InputAction a) { return a == Right || a == UpRight || a == DownRight; }
+bool movesUp(InputAction a) { return a == Up || a == UpLeft || a == UpRight; }
+bool movesDown(InputAction a) { return a == Down || a == DownLeft || a == DownRight; }
 
 int aimLayer(int32_t position) { return (position - 1) % layers; }
 

@@ -5,8 +5,6 @@ namespace quindle {
 
 namespace {
 
-// Keyboard letters of the WASD scheme (virtual-key codes follow the character).
-constexpr int keyA = 65, keyD = 68, keyS = 83, keyW = 87;
 // A joypad axis must be strictly past this to count as a direction; exactly 0.5 is centred.
 constexpr float axisThreshold = 0.5f;
 constexpr int joyThrowButton = 0;
@@ -15,52 +13,53 @@ struct Controls {
     bool left = false, right = false, up = false, down = false, throwPressed = false;
 };
 
-Controls readKeys(Platform& p, int left, int right, int up, int down) {
+Controls readKeys(PassInput& in, int left, int right, int up, int down) {
     Controls c;
-    c.left = p.keyDown(left) != 0;
-    c.right = p.keyDown(right) != 0;
-    c.up = p.keyDown(up) != 0;
-    c.down = p.keyDown(down) != 0;
+    c.left = in.keyHeld(left);
+    c.right = in.keyHeld(right);
+    c.up = in.keyHeld(up);
+    c.down = in.keyHeld(down);
     return c;
 }
 
-Controls readJoypad(Platform& p, int port) {
+Controls readJoypad(PassInput& in, int port) {
     Controls c;
-    const float x = p.joyAxisX(port);
-    const float y = p.joyAxisY(port);
+    const float x = in.joyAxisX(port);
+    const float y = in.joyAxisY(port);
     c.left = x < -axisThreshold;
     c.right = x > axisThreshold;
     c.up = y < -axisThreshold;
     c.down = y > axisThreshold;
-    c.throwPressed = p.joyHit(joyThrowButton, port) > 0;
+    c.throwPressed = in.takeJoyHits(joyThrowButton, port) > 0;
     return c;
 }
 
 }  // namespace
 
-void readPlayerInput(Game& game, int player) {
+void readPlayerInput(Game& game, PassInput& in, int player) {
+    using enum InputAction;
     PlayerState& ps = game.player(player);
-    Platform& p = game.platform;
     ps.action = None;
 
     const int32_t scheme = player == 1 ? game.save.controlSchemeP1 : game.save.controlSchemeP2;
     Controls c;
     switch (scheme) {
         case SchemeWasdSpace:
-            c = readKeys(p, keyA, keyD, keyW, keyS);
-            c.throwPressed = p.keyHit(vk::Space) > 0;
+            c = readKeys(in, vk::A, vk::D, vk::W, vk::S);
+            c.throwPressed = in.takeKeyHits(vk::Space) > 0;
             break;
         case SchemeCursorCtrl:
-            c = readKeys(p, vk::Left, vk::Right, vk::Up, vk::Down);
+            c = readKeys(in, vk::Left, vk::Right, vk::Up, vk::Down);
             // Right Shift is asked only when right Ctrl had no press, so a Shift press made in
             // the same tick stays pending and throws again on the next tick.
-            c.throwPressed = p.keyHit(vk::RightCtrl) > 0 || p.keyHit(vk::RightShift) > 0;
+            c.throwPressed =
+                in.takeKeyHits(vk::RightCtrl) > 0 || in.takeKeyHits(vk::RightShift) > 0;
             break;
         case SchemeJoypad1:
-            c = readJoypad(p, 0);
+            c = readJoypad(in, 0);
             break;
         case SchemeJoypad2:
-            c = readJoypad(p, 1);
+            c = readJoypad(in, 1);
             break;
         default:
             return;  // an unknown scheme (from an edited save file) gives no input

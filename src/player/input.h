@@ -1,7 +1,9 @@
 // Turning a player's control scheme into one input action per tick.
 #pragma once
-#include "shell/game.h"
+#include "game/game.h"
+#include "game/pass_input.h"
 namespace quindle {
-// Sets player's action from the player's ControlScheme (keys held, throw presses, joypads).
-void readPlayerInput(Game& game, int player);
+// Sets player's action from the player's ControlScheme (keys held, throw presses, joypads),
+// as the pass's input shows them.
+void readPlayerInput(Game& game, PassInput& input, int player);
 }  // namespace quindle

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "player/energy.h"
 
 namespace quindle {
 
@@ -31,11 +30,17 @@ constexpr int firstWeightFrame = 0, lastWeightFrame = 7;
 
 }  // namespace
 
-void drawPlayerPanel(Game& game, int player) {
+void clampPanelNumbers(PlayerState& ps) {
+    ps.level = std::clamp(ps.level, 0, maxLevel);
+    ps.score = std::clamp(ps.score, 0, maxScore);
+    ps.energy = std::clamp(ps.energy, 0, fullEnergy);
+}
+
+void drawPlayerPanel(const Game& game, int player) {
     Platform& p = game.platform;
-    PlayerState& ps = game.player(player);
+    const PlayerState& ps = game.player(player);
     const ImageRef font = game.assets.menufont;
-    const int dy = player == 1 ? 2 * game.layoutShift : player2Drop;
+    const int dy = player == 1 ? 2 * game.round.layoutShift : player2Drop;
     const int labels = player == 1 ? 0 : player2LabelOffset;
     const bool showLevel = player == 1 && !game.battle();
 
@@ -45,20 +50,17 @@ void drawPlayerPanel(Game& game, int player) {
     p.drawImage(game.assets.hudtext, leftLabelX, lowerLabelY + dy, labels + energyLabel);
     p.drawImage(game.assets.hudtext, rightLabelX, lowerLabelY + dy, labels + weightLabel);
 
-    ps.level = std::clamp(ps.level, 0, maxLevel);
     if (showLevel) {
         p.drawImage(font, levelTensX, digitY + dy, ps.level / 10);
         p.drawImage(font, levelUnitsX, digitY + dy, ps.level % 10);
     }
 
-    ps.score = std::clamp(ps.score, 0, maxScore);
     int divisor = 1000;
     for (int i = 1; i <= 4; ++i, divisor /= 10) {
         p.drawImage(font, scoreDigitX + digitStepX * i, digitY + dy, ps.score / divisor % 10);
     }
 
     p.setBlendMode(BlendMode::Masked);
-    ps.energy = std::clamp(ps.energy, 0, fullEnergy);
     for (int i = 1; i <= 2 * ps.energy; ++i) {
         p.drawImage(game.assets.energy, barX + i, barY + dy, player - 1);
     }

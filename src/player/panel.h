@@ -1,7 +1,9 @@
 // The player's panel on the play screen: score, level, energy bar, weight icon.
 #pragma once
-#include "shell/game.h"
+#include "game/game.h"
 namespace quindle {
-// Draws the panel and stores the clamped level, score and energy back into the player's record.
-void drawPlayerPanel(Game& game, int player);
+// A step of the frame: the level, score and energy are held within what the panel can show,
+// and kept so.
+void clampPanelNumbers(PlayerState& ps);
+void drawPlayerPanel(const Game& game, int player);
 }  // namespace quindle

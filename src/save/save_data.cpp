@@ -14,7 +14,7 @@ constexpr size_t offsetMusicOn = 8;
 constexpr size_t offsetSchemeP1 = 12;
 constexpr size_t offsetSchemeP2 = 16;
 constexpr size_t offsetName = 20;
-constexpr size_t nameLength = 3;
+constexpr size_t nameLength = highScoreNameLength;
 constexpr size_t offsetCounters = 23;  // entry k at 23 + 4k, not aligned
 
 void putInt(std::vector<uint8_t>& bytes, size_t at, int32_t value) {

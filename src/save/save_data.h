@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "shell/game.h"
+#include "game/game.h"
 namespace quindle {
 constexpr const char* saveFileName = "save.qdl";
 constexpr int saveFileSize = 127;

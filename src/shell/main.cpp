@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "platform/sdl_platform.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/startup.h"
 
 int main() {

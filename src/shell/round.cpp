@@ -1,20 +1,19 @@
-// The round driver: set-up, the 20 Hz tick in its fixed order, the end checks, the fade and
-// the background drift, and the close of a round.
+// The round driver: set-up, the 20 Hz tick in its fixed order, the end checks, each pass's
+// frame and pause, and the close of a round.
 #include "shell/round.h"
 
 #include "frontend/play_screen.h"
 #include "frontend/round_end.h"
-#include "grid/bag_grid.h"
-#include "grid/turn.h"
+#include "game/bag_grid.h"
+#include "game/screen.h"
 #include "player/energy.h"
 #include "player/input.h"
+#include "shell/turn.h"
 
 namespace quindle {
 
 namespace {
 
-constexpr int roundTickRate = 20;
-constexpr int startPosition = 16;
 constexpr int singlePlayerLevel = 1;
 constexpr int battleLevel = 99;
 constexpr int singlePlayerLayoutShift = 40;
@@ -26,40 +25,13 @@ constexpr int32_t firstBagReplacement = 0;
 constexpr int planeMark = 304;
 constexpr int gridClearedLevel = 20;
 
-constexpr float fadeInStep = 0.03f;
-constexpr float fadeOutStep = 0.02f;
-constexpr float musicFadeStep = 0.1f;
-constexpr int musicFadeStepMs = 50;
-
-constexpr int driftTurnChance = 200;  // a turn is considered once in 201 ticks
-constexpr int driftDirections = 8;
-constexpr int driftX[driftDirections] = {-1, -1, 0, 1, 1, 1, 0, -1};
-constexpr int driftY[driftDirections] = {0, -1, -1, -1, 0, 1, 1, 1};
-
-namespace key {
-constexpr int H = 72;
-}
-
-void resetPlayer(PlayerState& ps) {
-    // The cue channel is kept: it still names the player's latest cue.
-    ps.phase = Ready;
-    ps.position = startPosition;
-    ps.action = None;
-    ps.bagKind = 0;
-    ps.flightCell = 0;
-    ps.clearedCount = 0;
-    ps.level = 1;
-    ps.score = 0;
-    ps.energy = fullEnergy;
-    ps.planeProgress = 0;
-    ps.energyTick = 0;
-    ps.flashTicks = 0;
-}
+constexpr float musicStep = 0.1f;
+constexpr int musicStepMs = 50;
 
 // Held directions count on every second tick only; a throw is never thinned.
 void thinHeldDirection(Game& game, int player) {
     PlayerState& ps = game.player(player);
-    if (game.tickParity == 0 && ps.action != Throw) ps.action = None;
+    if (game.tickParity == 0 && ps.action != InputAction::Throw) ps.action = InputAction::None;
 }
 
 bool readyWithFullGrid(Game& game, int player) {
@@ -71,23 +43,36 @@ bool exhausted(Game& game, int player) {
     return ps.energy < 1 && ps.phase == Ready;
 }
 
+// The music falls to silence in steps of a tenth, 50 ms apart: at a round's end and when a
+// pause begins.
+void fadeMusicOut(Game& game) {
+    Platform& p = game.platform;
+    for (float v = musicVolume; v >= 0.0f; v -= musicStep) {
+        p.setChannelVolume(game.musicChannel, v);
+        p.delay(musicStepMs);
+    }
+}
+
+// Asks the resume keys in their order and stops at the first with a press, so the keys after
+// it keep theirs; the press that resumes is used up here.
+bool resumePressed(Platform& p) {
+    for (int k : {vk::H, vk::Escape, vk::Space, vk::Enter}) {
+        if (p.keyHit(k) != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void setUpRound(Game& game) {
     Platform& p = game.platform;
     emptyGrid(game.grid(1));
     emptyGrid(game.grid(2));
-    resetPlayer(game.player(1));
-    resetPlayer(game.player(2));
-
-    game.animCounter = 8;  // the first composed frame shows step 0
-    game.layoutShift = 0;
-    game.tickRate = roundTickRate;
+    // The cue channels are kept: they still name the players' latest cues.
+    game.round = RoundState{};
     game.backgroundOffsetX = 0;
     game.backgroundOffsetY = 0;
     game.driftDirection = p.randomInt(0, driftDirections - 1);
-    game.fadeLevel = 1.0f;
-    game.fadeState = FadeIn;
 
     // The press that started the round is not seen by it.
     p.flushInput();
@@ -101,37 +86,38 @@ void setUpRound(Game& game) {
     }
 
     const bool battle = game.battle();
-    game.layoutShift = battle ? battleLayoutShift : singlePlayerLayoutShift;
+    game.round.layoutShift = battle ? battleLayoutShift : singlePlayerLayoutShift;
     game.player(1).level = battle ? battleLevel : singlePlayerLevel;
     game.player(2).level = battle ? battleLevel : singlePlayerLevel;
 
     if (game.save.musicOn == 1) {
         game.musicChannel = p.playSound(game.assets.bgm);
-        p.setChannelVolume(game.musicChannel, game.musicVolume);
+        p.setChannelVolume(game.musicChannel, musicVolume);
     }
 
-    game.roundTicker = p.createTicker(game.tickRate);
-    game.roundOutcome = RoundRunning;
-    game.pauseRequested = 0;
+    game.round.ticker = p.createTicker(roundTickRate);
 }
 
-void runRoundTick(Game& game) {
-    readPlayerInput(game, 1);
+void runPlayerTurns(Game& game, PassInput& input) {
+    readPlayerInput(game, input, 1);
     game.tickParity += 1;
     if (game.tickParity > 1) game.tickParity = 0;
     thinHeldDirection(game, 1);
     stepPlayerTurn(game, 1);
 
     if (game.battle()) {
-        readPlayerInput(game, 2);
+        readPlayerInput(game, input, 2);
         thinHeldDirection(game, 2);
         stepPlayerTurn(game, 2);
     }
+}
 
+void runRoundTick(Game& game, PassInput& input) {
+    runPlayerTurns(game, input);
     stepFade(game);
     stepBackgroundDrift(game);
     checkGridEnds(game);
-    checkRoundEnds(game);
+    checkRoundEnds(game, input);
 }
 
 void playRound(Game& game) {
@@ -139,76 +125,77 @@ void playRound(Game& game) {
     do {
         // Every tick that fell due runs before the next frame: the game keeps its speed and
         // drops frames when drawing falls behind.
-        const int due = p.waitTicker(game.roundTicker);
-        for (int i = 0; i < due; ++i) runRoundTick(game);
-        if (p.keyHit(key::H) == 1) game.pauseRequested = 1;
-        drawPlayScreen(game);
+        const int due = p.waitTicker(game.round.ticker);
+        PassInput input(p);
+        for (int i = 0; i < due; ++i) runRoundTick(game, input);
+        if (input.takeKeyHits(vk::H) == 1) game.round.pauseRequested = 1;
+        showRoundFrame(game);
+        if (game.round.pauseRequested == 1) holdPause(game);
         p.presentFrame(Present::Now);
         // The outcome is looked at only after the frame, so a later tick of the same pass may
         // have replaced an earlier code.
-    } while (game.roundOutcome <= RoundRunning);
+    } while (game.round.outcome <= RoundRunning);
+}
+
+void holdPause(Game& game) {
+    Platform& p = game.platform;
+    // The first frame of the pause is shown at once, with the (ended) fade laid over it.
+    drawPauseScreen(game);
+    p.presentFrame(Present::Now);
+    drawFadeOverlay(game);
+
+    fadeMusicOut(game);
+    // Paced to the display, so a paused game sleeps instead of spinning.
+    while (!resumePressed(p)) {
+        drawPauseScreen(game);
+        p.presentFrame(Present::Paced);
+    }
+    p.setBlendMode(BlendMode::Masked);
+    for (float v = -musicStep; v <= musicVolume; v += musicStep) {
+        p.setChannelVolume(game.musicChannel, v);
+    }
+    // A fresh ticker drops the ticks that fell due while paused instead of running them in a
+    // burst.
+    p.stopTicker(game.round.ticker);
+    game.round.ticker = p.createTicker(roundTickRate);
+    game.round.pauseRequested = 0;
 }
 
 void finishRound(Game& game) {
     Platform& p = game.platform;
     p.playSound(game.assets.end);
     if (game.save.musicOn == 1) {
-        for (float v = game.musicVolume; v >= 0.0f; v -= musicFadeStep) {
-            p.setChannelVolume(game.musicChannel, v);
-            p.delay(musicFadeStepMs);
-        }
+        fadeMusicOut(game);
         p.stopChannel(game.musicChannel);
     }
-    p.stopTicker(game.roundTicker);
+    p.stopTicker(game.round.ticker);
     runRoundEnd(game);
 }
 
 void checkGridEnds(Game& game) {
     const bool full1 = readyWithFullGrid(game, 1);
     const bool full2 = readyWithFullGrid(game, 2);
-    if (full1) game.roundOutcome = Player1GridFull;
-    if (full2) game.roundOutcome = Player2GridFull;
-    if (full1 && full2) game.roundOutcome = BothGridsFull;
+    if (full1) game.round.outcome = Player1GridFull;
+    if (full2) game.round.outcome = Player2GridFull;
+    if (full1 && full2) game.round.outcome = BothGridsFull;
     const PlayerState& p1 = game.player(1);
     if (occupiedCells(game.grid(1)) == 0 && p1.phase == Ready && p1.level >= gridClearedLevel &&
         !game.battle()) {
-        game.roundOutcome = GridCleared;
+        game.round.outcome = GridCleared;
     }
 }
 
-void checkRoundEnds(Game& game) {
-    if (game.platform.keyHit(vk::Escape) != 0) game.roundOutcome = QuitByEscape;
+void checkRoundEnds(Game& game, PassInput& input) {
+    if (input.takeKeyHits(vk::Escape) != 0) game.round.outcome = QuitByEscape;
     if (game.battle()) {
         const bool arrived1 = game.player(1).planeProgress > planeMark;
         const bool arrived2 = game.player(2).planeProgress > planeMark;
-        if (arrived1) game.roundOutcome = Player1PlaneArrived;
-        if (arrived2) game.roundOutcome = Player2PlaneArrived;
-        if (arrived1 && arrived2) game.roundOutcome = BothPlanesArrived;
-        if (exhausted(game, 2)) game.roundOutcome = Player2OutOfEnergy;
+        if (arrived1) game.round.outcome = Player1PlaneArrived;
+        if (arrived2) game.round.outcome = Player2PlaneArrived;
+        if (arrived1 && arrived2) game.round.outcome = BothPlanesArrived;
+        if (exhausted(game, 2)) game.round.outcome = Player2OutOfEnergy;
     }
-    if (exhausted(game, 1)) game.roundOutcome = Player1OutOfEnergy;
-}
-
-void stepFade(Game& game) {
-    if (game.fadeState == FadeIn) {
-        game.fadeLevel -= fadeInStep;
-        if (game.fadeLevel < 0.0f) game.fadeLevel = 0.0f;
-    } else if (game.fadeState == FadeOut) {
-        game.fadeLevel += fadeOutStep;
-        if (game.fadeLevel > 1.0f) {
-            game.fadeLevel = 1.0f;
-            game.fadeState = FadeDone;
-        }
-    }
-}
-
-void stepBackgroundDrift(Game& game) {
-    Platform& p = game.platform;
-    if (p.randomInt(0, driftTurnChance) == 1) game.driftDirection += p.randomInt(-1, 1);
-    if (game.driftDirection < 0) game.driftDirection = driftDirections - 1;
-    if (game.driftDirection > driftDirections - 1) game.driftDirection = 0;
-    game.backgroundOffsetX += driftX[game.driftDirection];
-    game.backgroundOffsetY += driftY[game.driftDirection];
+    if (exhausted(game, 1)) game.round.outcome = Player1OutOfEnergy;
 }
 
 }  // namespace quindle

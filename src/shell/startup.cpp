@@ -5,6 +5,8 @@
 #include <string>
 
 #include "frontend/menus.h"
+#include "game/asset_list.h"
+#include "game/screen.h"
 #include "save/save_data.h"
 #include "shell/round.h"
 
@@ -12,8 +14,6 @@ namespace quindle {
 
 namespace {
 
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 480;
 constexpr int refreshHertz = 60;
 constexpr int windowDepth = 0;
 constexpr int fullScreenDepth16 = 16;
@@ -53,22 +53,28 @@ std::string question(const char* lastLine) {
     std::abort();  // not reached: endProgram does not return, unseen through a virtual call
 }
 
-ImageRef image(Game& game, const char* path) {
-    const ImageRef ref = game.platform.loadImage(path);
+// A picture's mask colour is set only where it differs from the one before.
+void loadPicture(Game& game, const PictureFile& file, const MaskColour*& mask) {
+    Platform& p = game.platform;
+    if (mask == nullptr || mask->r != file.mask.r || mask->g != file.mask.g ||
+        mask->b != file.mask.b) {
+        p.setMaskColour(file.mask.r, file.mask.g, file.mask.b);
+    }
+    mask = &file.mask;
+    const std::string path = std::string("Graphics/") + file.name + ".png";
+    // A picture of one frame is loaded whole; a strip is cut into its cells.
+    const ImageRef ref = file.cellWidth == 0 ? p.loadImage(path)
+                                             : p.loadImageStrip(path, file.cellWidth,
+                                                                file.cellHeight, 0, file.cells);
     if (ref == 0) assetFailed(game, path);
-    return ref;
+    game.assets.*file.ref = ref;
 }
 
-ImageRef strip(Game& game, const char* path, int cellWidth, int cellHeight, int cells) {
-    const ImageRef ref = game.platform.loadImageStrip(path, cellWidth, cellHeight, 0, cells);
+void loadSoundFile(Game& game, const SoundFile& file) {
+    const std::string path = std::string("Audio/") + file.name + ".ogg";
+    const SoundRef ref = game.platform.loadSound(path, file.looping);
     if (ref == 0) assetFailed(game, path);
-    return ref;
-}
-
-SoundRef sound(Game& game, const char* path, int looping) {
-    const SoundRef ref = game.platform.loadSound(path, looping);
-    if (ref == 0) assetFailed(game, path);
-    return ref;
+    game.assets.*file.ref = ref;
 }
 
 // A skip press is a key or button with exactly one press pending; the search stops at the
@@ -78,12 +84,6 @@ bool splashSkipPressed(Platform& p) {
         if (p.keyHit(key) == 1) return true;
     }
     return p.joyHit(0, 0) == 1;
-}
-
-void resetDrawingState(Platform& p) {
-    p.setBlendMode(BlendMode::Masked);
-    p.setDrawAlpha(1.0f);
-    p.setDrawColour(255, 255, 255);
 }
 
 }  // namespace
@@ -118,39 +118,12 @@ void askDisplayMode(Game& game) {
 }
 
 void loadAssets(Game& game) {
-    Platform& p = game.platform;
-    AssetCatalogue& a = game.assets;
-
-    p.setMaskColour(0, 255, 0);
-    a.logo = image(game, "Graphics/velmaro.png");
-    a.game = image(game, "Graphics/game.png");
-    a.tilebag = image(game, "Graphics/tilebag.png");
-    a.titlesmall = image(game, "Graphics/titlesmall.png");
-    a.title = image(game, "Graphics/title.png");
-    a.hudtext = strip(game, "Graphics/hudtext.png", 49, 9, 8);
-    a.energy = strip(game, "Graphics/energy.png", 1, 10, 2);
-    a.planes = strip(game, "Graphics/planes.png", 17, 26, 2);
-
-    p.setMaskColour(96, 0, 184);
-    a.bags = strip(game, "Graphics/bags.png", 90, 42, 12);
-    a.records = image(game, "Graphics/records.png");
-
-    p.setMaskColour(0, 0, 0);
-    a.winlose = strip(game, "Graphics/winlose.png", 194, 12, 8);
-    a.weights = strip(game, "Graphics/weights.png", 84, 12, 7);
-    a.bgm = sound(game, "Audio/bgm.ogg", 1);
-    a.combo = sound(game, "Audio/combo.ogg", 0);
-    a.land = sound(game, "Audio/land.ogg", 0);
-    a.throwSound = sound(game, "Audio/throw.ogg", 0);
-    a.plane = sound(game, "Audio/plane.ogg", 0);
-    a.end = sound(game, "Audio/end.ogg", 0);
-    a.menu = sound(game, "Audio/menu.ogg", 0);
-    a.forward = sound(game, "Audio/forward.ogg", 0);
-    a.back = sound(game, "Audio/back.ogg", 0);
-    a.menufont = strip(game, "Graphics/menufont.png", 16, 14, 37);
-    a.menufontsmall = strip(game, "Graphics/menufontsmall.png", 14, 10, 37);
-    a.copysign = image(game, "Graphics/copysign.png");
-    a.front = strip(game, "Graphics/front.png", 273, 2, 2);
+    const MaskColour* mask = nullptr;
+    for (size_t i = 0; i < picturesBeforeSounds; ++i) loadPicture(game, pictureFiles[i], mask);
+    for (const SoundFile& file : soundFiles) loadSoundFile(game, file);
+    for (size_t i = picturesBeforeSounds; i < pictureFiles.size(); ++i) {
+        loadPicture(game, pictureFiles[i], mask);
+    }
 }
 
 void showSplash(Game& game) {
@@ -215,13 +188,13 @@ void runGame(Game& game) {
 
     // Reserved channels, so the music and cue references are valid before any sound plays.
     game.musicChannel = p.allocChannel();
-    game.player(1).cueChannel = p.allocChannel();
-    game.player(2).cueChannel = p.allocChannel();
+    game.cueChannel(1) = p.allocChannel();
+    game.cueChannel(2) = p.allocChannel();
 
     p.flushInput();
 
     for (;;) {
-        if (runMenus(game) == -1) {
+        if (runMenus(game) == MenuResult::Quit) {
             writeSaveData(game);
             p.endProgram(0);
         }

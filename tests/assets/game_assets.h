@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/asset_list.h"
 #include "platform/headless.h"
 
 namespace quindle::test {
@@ -16,17 +17,16 @@ struct PictureEntry {
     int maskR, maskG, maskB;
 };
 
+// The game's own table, as the tests read it.
 inline const std::vector<PictureEntry>& gamePictures() {
-    static const std::vector<PictureEntry> pictures = {
-        {"velmaro", 0, 0, 1, 0, 255, 0},   {"game", 0, 0, 1, 0, 255, 0},
-        {"tilebag", 0, 0, 1, 0, 255, 0},   {"titlesmall", 0, 0, 1, 0, 255, 0},
-        {"title", 0, 0, 1, 0, 255, 0},     {"hudtext", 49, 9, 8, 0, 255, 0},
-        {"energy", 1, 10, 2, 0, 255, 0},   {"planes", 17, 26, 2, 0, 255, 0},
-        {"bags", 90, 42, 12, 96, 0, 184},  {"records", 0, 0, 1, 96, 0, 184},
-        {"winlose", 194, 12, 8, 0, 0, 0},  {"weights", 84, 12, 7, 0, 0, 0},
-        {"menufont", 16, 14, 37, 0, 0, 0}, {"menufontsmall", 14, 10, 37, 0, 0, 0},
-        {"copysign", 0, 0, 1, 0, 0, 0},    {"front", 273, 2, 2, 0, 0, 0},
-    };
+    static const std::vector<PictureEntry> pictures = [] {
+        std::vector<PictureEntry> out;
+        for (const PictureFile& f : pictureFiles) {
+            out.push_back(
+                {f.name, f.cellWidth, f.cellHeight, f.cells, f.mask.r, f.mask.g, f.mask.b});
+        }
+        return out;
+    }();
     return pictures;
 }
 
@@ -36,10 +36,11 @@ struct SoundEntry {
 };
 
 inline const std::vector<SoundEntry>& gameSounds() {
-    static const std::vector<SoundEntry> sounds = {
-        {"bgm", 1}, {"combo", 0}, {"land", 0},    {"throw", 0}, {"plane", 0},
-        {"end", 0}, {"menu", 0},  {"forward", 0}, {"back", 0},
-    };
+    static const std::vector<SoundEntry> sounds = [] {
+        std::vector<SoundEntry> out;
+        for (const SoundFile& f : soundFiles) out.push_back({f.name, f.looping});
+        return out;
+    }();
     return sounds;
 }
 

@@ -13,7 +13,7 @@
 
 #include "platform/headless.h"
 #include "save/save_data.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace quindle {
 namespace {

@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "grid/bag_grid.h"
-#include "grid/turn.h"
+#include "game/bag_grid.h"
+#include "shell/turn.h"
 #include "player/cues.h"
 #include "player/input.h"
+#include "shell/round.h"
 #include "support/harness.h"
 
 namespace quindle::test {
@@ -46,18 +47,16 @@ struct Core {
         for (int32_t k : kinds) grid(player)[cellOf(row, column, layer++)] = k;
     }
 
-    // One tick of the round for the active players, without the round's end checks: input,
-    // the parity flip after player 1's input, the thinning of held directions, and the steps.
+    // One tick of the round for the active players, as a pass of its own, without the fade,
+    // the drift and the round's end checks.
     void tick() {
-        readPlayerInput(game, 1);
-        game.tickParity = game.tickParity == 0 ? 1 : 0;
-        thin(1);
-        stepPlayerTurn(game, 1);
-        if (game.battle()) {
-            readPlayerInput(game, 2);
-            thin(2);
-            stepPlayerTurn(game, 2);
-        }
+        PassInput input(platform);
+        runPlayerTurns(game, input);
+    }
+    // One reading of a player's controls, as a pass of its own.
+    void readInput(int player) {
+        PassInput input(platform);
+        readPlayerInput(game, input, player);
     }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) tick();
@@ -74,11 +73,6 @@ struct Core {
     Game& game;
     HeadlessPlatform& platform;
     std::vector<CueEvent> cues;
-
-private:
-    void thin(int player) {
-        if (game.tickParity == 0 && ps(player).action != Throw) ps(player).action = None;
-    }
 };
 
 }  // namespace quindle::test
@@ -89,5 +83,8 @@ inline bool operator==(const CueEvent& a, const CueEvent& b) {
 }
 inline void PrintTo(const CueEvent& e, std::ostream* os) {
     *os << "{player " << e.player << ", cue " << e.cue << "}";
+}
+inline std::ostream& operator<<(std::ostream& os, InputAction a) {
+    return os << static_cast<int32_t>(a);
 }
 }  // namespace quindle

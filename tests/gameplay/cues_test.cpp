@@ -43,7 +43,7 @@ TEST(Cues, EachCuePlaysItsSoundOnAFreshChannelPannedToThePlayersSide) {
         const ChannelRef channel = log.front().channel;
         EXPECT_NE(channel, 0);
         EXPECT_NE(channel, previous) << "a cue never reuses the channel of the one before";
-        EXPECT_EQ(c.ps(k.player).cueChannel, channel);
+        EXPECT_EQ(c.game.cueChannel(k.player), channel);
         previous = channel;
 
         float pan = 0.0f;

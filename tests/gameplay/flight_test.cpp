@@ -118,7 +118,7 @@ TEST(Flight, LandingShadowMarksWhereTheBagWillRest) {
             c.ps(player).flightCell = sc.position + 80;
             const int layer = (sc.position - 1) % layers;
             for (int row = 3; row >= 0; --row) {
-                stepFlight(c.game, player);
+                EXPECT_FALSE(stepFlight(c.game, player)) << "still flying";
                 const int bagCell = cellOf(row, 1, layer);
                 ASSERT_EQ(c.grid(player)[bagCell], 3);
                 // The stack just entered holds the shadow, if any; nothing else is marked.
@@ -132,12 +132,14 @@ TEST(Flight, LandingShadowMarksWhereTheBagWillRest) {
                 }
                 const int expected = row > 0 ? (layer > 0 ? 0 : -1) : sc.shadowLayerRow0;
                 EXPECT_EQ(shadowLayer, expected) << "row " << row << " player " << player;
-                drawGrid(c.game, player);  // shown for one frame, then gone
+                // shown for one frame, then gone
+                drawGrid(c.game, player);
+                expireShadows(c.game, player);
                 for (int cell = 1; cell <= gridCells; ++cell) {
                     ASSERT_FALSE(isShadow(c.grid(player)[cell]));
                 }
             }
-            stepFlight(c.game, player);
+            EXPECT_TRUE(stepFlight(c.game, player)) << "landed";
             EXPECT_EQ(c.ps(player).phase, Settle);
         }
     }

@@ -11,9 +11,13 @@
 namespace quindle::test {
 namespace {
 
+using enum InputAction;
+
 TEST(Handler, MovesStopAtTheEdgesAndDiagonalsMoveAcrossFirst) {
     struct MoveCase {
-        int32_t from, action, to;
+        int32_t from;
+        InputAction action;
+        int32_t to;
     };
     constexpr MoveCase cases[] = {
         {16, Left, 11},    {11, Left, 6},     {6, Left, 1},     {1, Left, 1},
@@ -35,7 +39,7 @@ TEST(Handler, MovesStopAtTheEdgesAndDiagonalsMoveAcrossFirst) {
 TEST(Handler, DoesNothingOutsideReady) {
     Core c;
     for (int32_t phase : {1, 2, 4, 5, 10, 13, 20, 22}) {
-        for (int32_t action : {Left, Throw}) {
+        for (InputAction action : {Left, Throw}) {
             c.ps().phase = phase;
             c.ps().position = 11;
             c.ps().energy = action == Throw ? 1 : 35;  // a tired handler waits too

@@ -6,6 +6,8 @@
 namespace quindle::test {
 namespace {
 
+using enum InputAction;
+
 struct Keys {
     int left, right, up, down;
 };
@@ -14,7 +16,7 @@ constexpr Keys cursors{vk::Left, vk::Right, vk::Up, vk::Down};
 
 struct HeldCase {
     bool left, right, up, down, throwPress;
-    int32_t expected;
+    InputAction expected;
 };
 constexpr HeldCase heldCases[] = {
     {false, false, false, false, false, None},
@@ -49,7 +51,7 @@ TEST(PlayerInput, KeyboardSchemesFollowThePriorities) {
             c.platform.setKeyHeld(s.keys.up, hc.up);
             c.platform.setKeyHeld(s.keys.down, hc.down);
             if (hc.throwPress) c.platform.addKeyHits(s.throwKey, 1);
-            readPlayerInput(c.game, 1);
+            c.readInput(1);
             EXPECT_EQ(c.ps().action, hc.expected)
                 << "scheme " << s.scheme << " throw key " << s.throwKey << " held " << hc.left
                 << hc.right << hc.up << hc.down << " press " << hc.throwPress;
@@ -63,7 +65,7 @@ TEST(PlayerInput, JoypadAxesAreStrictAndPortsAreSeparate) {
     Core c(SinglePlayer, options);
     struct AxisCase {
         float x, y;
-        int32_t expected;
+        InputAction expected;
     };
     constexpr AxisCase cases[] = {
         {0.0f, 0.0f, None},     {-0.5f, 0.0f, None},     {0.5f, 0.5f, None},
@@ -77,19 +79,19 @@ TEST(PlayerInput, JoypadAxesAreStrictAndPortsAreSeparate) {
         for (const AxisCase& ac : cases) {
             c.platform.setJoyAxes(port, ac.x, ac.y);
             c.platform.setJoyAxes(other, 1.0f, 1.0f);  // the other pad is never read
-            readPlayerInput(c.game, 1);
+            c.readInput(1);
             EXPECT_EQ(c.ps().action, ac.expected)
                 << "port " << port << " axes " << ac.x << "," << ac.y;
         }
         c.platform.setJoyAxes(port, -1.0f, 0.0f);
         c.platform.addJoyHits(other, 0, 1);
-        readPlayerInput(c.game, 1);
+        c.readInput(1);
         EXPECT_EQ(c.ps().action, Left) << "a press on the other port is not this player's";
         c.platform.addJoyHits(port, 1, 1);
-        readPlayerInput(c.game, 1);
+        c.readInput(1);
         EXPECT_EQ(c.ps().action, Left) << "only button 0 throws";
         c.platform.addJoyHits(port, 0, 1);
-        readPlayerInput(c.game, 1);
+        c.readInput(1);
         EXPECT_EQ(c.ps().action, Throw);
         c.platform.flushInput();
     }
@@ -101,22 +103,22 @@ TEST(PlayerInput, EachThrowPressGivesOneThrow) {
     c.game.save.controlSchemeP1 = SchemeCursorCtrl;
     c.platform.addKeyHits(vk::RightCtrl, 1);
     c.platform.addKeyHits(vk::RightShift, 1);
-    std::vector<int32_t> actions;
+    std::vector<InputAction> actions;
     for (int i = 0; i < 3; ++i) {
-        readPlayerInput(c.game, 1);
+        c.readInput(1);
         actions.push_back(c.ps().action);
     }
-    EXPECT_EQ(actions, (std::vector<int32_t>{Throw, Throw, None}));
+    EXPECT_EQ(actions, (std::vector<InputAction>{Throw, Throw, None}));
 
     // Holding the throw key is one press: the next throw needs a new press.
     c.game.save.controlSchemeP1 = SchemeWasdSpace;
     c.platform.pressKey(vk::Space);
     actions.clear();
     for (int i = 0; i < 3; ++i) {
-        readPlayerInput(c.game, 1);
+        c.readInput(1);
         actions.push_back(c.ps().action);
     }
-    EXPECT_EQ(actions, (std::vector<int32_t>{Throw, None, None}));
+    EXPECT_EQ(actions, (std::vector<InputAction>{Throw, None, None}));
 }
 
 TEST(PlayerInput, EachPlayerReadsOwnSchemeAndUnknownSchemesReadNothing) {
@@ -125,8 +127,8 @@ TEST(PlayerInput, EachPlayerReadsOwnSchemeAndUnknownSchemesReadNothing) {
     c.game.save.controlSchemeP2 = SchemeWasdSpace;
     c.platform.setKeyHeld(wasd.left, true);
     c.platform.addKeyHits(vk::RightCtrl, 1);
-    readPlayerInput(c.game, 1);
-    readPlayerInput(c.game, 2);
+    c.readInput(1);
+    c.readInput(2);
     EXPECT_EQ(c.ps(1).action, Throw);
     EXPECT_EQ(c.ps(2).action, Left);
 
@@ -136,7 +138,7 @@ TEST(PlayerInput, EachPlayerReadsOwnSchemeAndUnknownSchemesReadNothing) {
         c.platform.setKeyHeld(wasd.left, true);
         c.platform.setKeyHeld(vk::Left, true);
         c.platform.addKeyHits(vk::Space, 1);
-        readPlayerInput(c.game, 2);
+        c.readInput(2);
         EXPECT_EQ(c.ps(2).action, None) << "scheme " << scheme;
     }
 }
@@ -173,6 +175,58 @@ TEST(PlayerInput, HeldDirectionsCountOnAlternateTicksAndThrowsAlways) {
     c.tick();  // parity 0
     EXPECT_EQ(c.ps(1).phase, InFlight);
     EXPECT_EQ(c.takeCues().front(), (CueEvent{1, 3}));
+}
+
+// Several ticks due in one pass share one reading of the input: a press is used by the first
+// tick that asks for it, a held key holds for all of them, and a key the first tick did not
+// ask for is still there for the next.
+TEST(PlayerInput, TicksOfOnePassShareOneReading) {
+    struct Case {
+        const char* name;
+        int32_t scheme;
+        std::vector<int> presses;
+        int ticks;
+        std::vector<InputAction> actions;  // after each tick's reading
+    };
+    const Case cases[] = {
+        {"one Space press, three ticks", SchemeWasdSpace, {vk::Space}, 3, {Throw, None, None}},
+        {"Ctrl and Shift together", SchemeCursorCtrl, {vk::RightCtrl, vk::RightShift}, 3,
+         {Throw, Throw, None}},
+        {"Shift alone", SchemeCursorCtrl, {vk::RightShift}, 2, {Throw, None}},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Core c;
+        c.game.save.controlSchemeP1 = tc.scheme;
+        for (int k : tc.presses) c.platform.addKeyHits(k, 1);
+        PassInput pass(c.platform);
+        std::vector<InputAction> actions;
+        for (int t = 0; t < tc.ticks; ++t) {
+            readPlayerInput(c.game, pass, 1);
+            actions.push_back(c.ps().action);
+        }
+        EXPECT_EQ(actions, tc.actions);
+        // Every press was used by one of the ticks, none is left for the next pass.
+        for (int k : {vk::Space, vk::RightCtrl, vk::RightShift}) {
+            EXPECT_EQ(c.platform.keyHit(k), 0) << "key " << k;
+        }
+    }
+
+    // A held key reads the same for every tick of the pass, and a press of a key the pass has
+    // already asked waits for the next pass.
+    Core c;
+    c.game.save.controlSchemeP1 = SchemeCursorCtrl;
+    c.platform.setKeyHeld(vk::Left, true);
+    PassInput pass(c.platform);
+    readPlayerInput(c.game, pass, 1);
+    EXPECT_EQ(c.ps().action, Left);
+    c.platform.setKeyHeld(vk::Left, false);
+    c.platform.addKeyHits(vk::RightCtrl, 1);
+    readPlayerInput(c.game, pass, 1);
+    EXPECT_EQ(c.ps().action, Left) << "the held state as the pass first read it";
+    PassInput next(c.platform);
+    readPlayerInput(c.game, next, 1);
+    EXPECT_EQ(c.ps().action, Throw);
 }
 
 }  // namespace

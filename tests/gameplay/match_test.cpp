@@ -217,14 +217,14 @@ TEST(Clearing, FlashShowsMarkedCellsThenRemovesThem) {
     c.grid(2)[1] = 0;
     check(c, 2);
     for (int t = 1; t <= 6; ++t) {
-        stepClear(c.game, 2);
+        // The combo cue, which the turn plays, is asked for on the first tick only.
+        EXPECT_EQ(stepClear(c.game, 2), t == 1) << "tick " << t;
         for (int cell = 16; cell <= 20; ++cell) ASSERT_EQ(c.grid(2)[cell], FlashCell);
         EXPECT_EQ(c.grid(2)[1], 0);
         EXPECT_EQ(c.ps(2).flashTicks, t < 6 ? t : 0);
         EXPECT_EQ(c.ps(2).phase, t < 6 ? MatchFlash : ClearMatches);
     }
-    EXPECT_EQ(c.takeCues(), (std::vector<CueEvent>{{2, CueCombo}})) << "on the first tick only";
-    stepClear(c.game, 2);
+    EXPECT_FALSE(stepClear(c.game, 2));
     EXPECT_EQ(c.ps(2).phase, Settle);
     EXPECT_EQ(c.ps(2).score, 20);
     EXPECT_EQ(c.ps(2).planeProgress, 15);

@@ -173,7 +173,7 @@ void soak(int32_t mode) {
         const PlayerState idleP2 = c.ps(2);
 
         for (int t = 0; t < tickLimit && !roundOver(c); ++t, ++ticks) {
-            const std::array<PlayerState, 2> was = c.game.players;
+            const std::array<PlayerState, 2> was = c.game.round.players;
             const std::array<BagGrid, 2> gridsWas = c.game.grids;
             play.input(c.platform);
             c.tick();

@@ -14,7 +14,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "grid/bag_grid.h"
+#include "game/bag_grid.h"
 #include "player/cues.h"
 #include "save/save_data.h"
 #include "shell/startup.h"
@@ -148,7 +148,7 @@ TEST(LongRun, RoundOfADayWithEndlessEnergyAndRandomInput) {
             combos += c.cue == CueCombo;
         }
         cues.clear();
-        const bool inRound = game.roundTicker != 0 && game.fadeState == FadeIn && !quitting;
+        const bool inRound = game.round.ticker != 0 && game.round.fadeState == FadeIn && !quitting;
         p.clearLogs();
         if (!inRound) return;
 
@@ -157,9 +157,9 @@ TEST(LongRun, RoundOfADayWithEndlessEnergyAndRandomInput) {
         if (roundStart < 0) roundStart = p.now();
         if (p.now() != roundStart + roundPresents * 50) ++offSchedule;
         ++roundPresents;
-        if (game.roundOutcome != RoundRunning && endedAt < 0) {
+        if (game.round.outcome != RoundRunning && endedAt < 0) {
             endedAt = p.now();
-            endedWith = game.roundOutcome;
+            endedWith = game.round.outcome;
         }
         maxLevel = std::max(maxLevel, game.player(1).level);
         const int64_t elapsed = p.now() - roundStart;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,12 +43,12 @@ protected:
     TestGame& tg() { return *game_; }
     const TestGame& tg() const { return *game_; }
 
-    // runMenus' result, or 0 when the run was stopped from a frame hook.
-    int run() {
+    // runMenus' result, or nothing when the run was stopped from a frame hook.
+    std::optional<MenuResult> run() {
         try {
             return runMenus(tg().game);
         } catch (const StopRun&) {
-            return 0;
+            return std::nullopt;
         }
     }
 
@@ -96,7 +97,7 @@ TEST_F(MenusTest, PromptAndHighScoreLineFollowTheBlinkOnceTheTitleIsIn) {
     tg().game.save.highScore = 12345;
     tg().game.save.highScoreName = "A.B";
     rec->stopAfter(1245);
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), std::nullopt);
 
     const std::string high = "HIGH 12345 A.B";
     struct Case {
@@ -138,7 +139,7 @@ TEST_F(MenusTest, PromptAndHighScoreLineFollowTheBlinkOnceTheTitleIsIn) {
 TEST_F(MenusTest, EscOnTheTitlePlaysBackFadesToBlackAndQuits) {
     rec->tap(30, vk::Escape);
     rec->after(50, [](HeadlessPlatform& p) { p.pressKey(vk::Space); });  // during the fade
-    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(run(), MenuResult::Quit);
 
     EXPECT_EQ(framesPlaying(assets().back), std::set<int>{31});
     EXPECT_EQ(framesPlaying(assets().plane), std::set<int>{1});  // on entry
@@ -167,7 +168,7 @@ TEST_F(MenusTest, SelectInTheSameFrameAsEscGoesToTheMainMenu) {
         p.pressKey(vk::Enter);
     });
     rec->stopAfter(40);
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), std::nullopt);
     EXPECT_TRUE(played(rec->frame(31), assets().forward));
     EXPECT_TRUE(played(rec->frame(31), assets().back));
     EXPECT_EQ(highlighted(31, mainRowYs), "SINGLE PLAYER");  // drawn in that same frame
@@ -223,7 +224,7 @@ TEST_F(MenusTest, NavigationThroughEveryScreenAndBack) {
     rec->after(302, [&](HeadlessPlatform&) { schemeP2After = s.controlSchemeP2; });
     rec->tap(310, vk::Escape);  // 311: title
     rec->tap(320, vk::Escape);  // 321: quit
-    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(run(), MenuResult::Quit);
 
     // Main menu, with held and tapped directions.
     struct Row {
@@ -359,7 +360,7 @@ TEST_F(MenusTest, SelectOnAPlayRowSetsTheModeFadesOutAndStartsARound) {
         const int chosen = taps(c.keys);
         rec->after(chosen + 20, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
 
-        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(run(), MenuResult::StartRound);
         EXPECT_EQ(tg().game.gameMode, c.mode);
         ASSERT_EQ(rec->count(), chosen + 51 + 1);
         for (int f = chosen + 1; f <= chosen + 51; ++f) {
@@ -407,7 +408,7 @@ TEST_F(MenusTest, EitherJoypadSelectsWithItsButtonAndMovesWithItsStick) {
         rec->after(30, [&c](HeadlessPlatform& p) { p.addJoyHits(c.selectPort, 0, 1); });
         rec->after(50, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
 
-        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(run(), MenuResult::StartRound);
         EXPECT_EQ(tg().game.gameMode, c.mode);
         EXPECT_EQ(highlighted(11, mainRowYs), "SINGLE PLAYER");
         EXPECT_EQ(highlighted(21, mainRowYs), c.row);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace quindle::test {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "frontend/play_screen.h"
-#include "grid/bag_grid.h"
-#include "grid/turn.h"
+#include "game/bag_grid.h"
+#include "shell/turn.h"
 #include "shell/startup.h"
 #include "support/harness.h"
 
@@ -70,15 +70,15 @@ private:
             Game& g = scratch_.game;
             g.gameMode = game.gameMode;
             g.grids = game.grids;
-            g.players = game.players;
+            g.round.players = game.round.players;
             PlayerState& ps = g.player(n_);
             ps.position = lane;
-            ps.action = Throw;
+            ps.action = InputAction::Throw;
             ps.energy = 35;
             const int32_t scoreBefore = ps.score;
             for (int t = 0; t < 120; ++t) {
                 stepPlayerTurn(g, n_);
-                ps.action = None;
+                ps.action = InputAction::None;
                 if (ps.phase == Ready) break;
             }
             long value = 1000L * (ps.score - scoreBefore);
@@ -163,7 +163,7 @@ TEST_F(FullGameTest, StartUpASinglePlayerHighScoreABattleWonByAPlaneThenQuit) {
                 if (round) next(stage == Title1 ? Single : Battle);
                 break;
             case Single:
-                if (game.roundOutcome == RoundRunning) {
+                if (game.round.outcome == RoundRunning) {
                     for (int c = 1; c <= gridCells; ++c) flashSeen |= game.grid(1)[c] == FlashCell;
                     p1.play(game, h);
                     if (flashSeen && game.player(1).score >= 60 && game.player(1).phase == Ready &&
@@ -173,7 +173,7 @@ TEST_F(FullGameTest, StartUpASinglePlayerHighScoreABattleWonByAPlaneThenQuit) {
                     }
                 } else {
                     singleScore = game.player(1).score;
-                    singleOutcome = game.roundOutcome;
+                    singleOutcome = game.round.outcome;
                     next(SingleEnd);
                 }
                 break;
@@ -182,11 +182,11 @@ TEST_F(FullGameTest, StartUpASinglePlayerHighScoreABattleWonByAPlaneThenQuit) {
                 if (title) next(Title2);
                 break;
             case Battle:
-                if (game.roundOutcome == RoundRunning) {
+                if (game.round.outcome == RoundRunning) {
                     p1.play(game, h);
                     p2.play(game, h);
                 } else {
-                    battleOutcome = game.roundOutcome;
+                    battleOutcome = game.round.outcome;
                     battleScores = {game.player(1).score, game.player(2).score};
                     for (int k : {vk::Left, vk::Right, vk::Up, vk::Down, int('A'), int('D'),
                                   int('W'), int('S')})

@@ -76,13 +76,13 @@ TEST_F(PlayScreenTest, SinglePlayerFrameInItsOrder) {
     p1.bagKind = 2;
     p1.score = 40;
     p1.level = 7;
-    game.animCounter = 3;
+    game.round.animCounter = 3;
     game.save.backgroundOn = 1;
     game.backgroundOffsetX = 5;
     game.backgroundOffsetY = -3;
-    game.fadeLevel = 0.5f;
+    game.round.fadeLevel = 0.5f;
 
-    drawPlayScreen(game);
+    showRoundFrame(game);
 
     std::vector<Drawn> e;
     e.push_back({DrawCall::Clear, 0, 0, 0, 0, BlendMode::Masked, 1.0f, 0});
@@ -106,7 +106,7 @@ TEST_F(PlayScreenTest, SinglePlayerFrameInItsOrder) {
     e.push_back(image(a.titlesmall, 0, 201, 32, BlendMode::Alpha));
     e.push_back({DrawCall::Rect, 0, 0, 0, 0, BlendMode::Alpha, 0.5f, 0});
     expectCalls(hp.drawLog(), e);
-    EXPECT_EQ(game.animCounter, 4);
+    EXPECT_EQ(game.round.animCounter, 4);
 }
 
 TEST_F(PlayScreenTest, BattleFrameInItsOrder) {
@@ -122,16 +122,16 @@ TEST_F(PlayScreenTest, BattleFrameInItsOrder) {
     p2.energy = -3;
     p2.level = 100;
     p2.planeProgress = 350;
-    game.animCounter = 3;  // shown as 4: player 2's blink
+    game.round.animCounter = 3;  // shown as 4: player 2's blink
     game.save.backgroundOn = 0;
-    game.fadeLevel = 0.0f;
+    game.round.fadeLevel = 0.0f;
     game.grid(1)[cellOf(0, 0, 0)] = 3;
     game.grid(1)[cellOf(1, 0, 0)] = ShadowMarkerP1;
     game.grid(1)[cellOf(3, 3, 4)] = FlashCell;
     game.grid(2)[cellOf(0, 0, 4)] = ShadowMarkerP2;
     game.grid(2)[cellOf(3, 0, 0)] = SpecialBag;
 
-    drawPlayScreen(game);
+    showRoundFrame(game);
 
     std::vector<Drawn> e;
     e.push_back({DrawCall::Clear, 0, 0, 0, 0, BlendMode::Masked, 1.0f, 0});
@@ -194,8 +194,8 @@ TEST_F(PlayScreenTest, HeldBagSitsInFrontOfTheHandlerSideRow) {
         PlayerState& ps = game.player(c.player);
         ps.position = c.position;
         ps.bagKind = 3;
-        game.animCounter = c.animAfterStep == 0 ? 8 : c.animAfterStep - 1;
-        drawPlayScreen(game);
+        game.round.animCounter = c.animAfterStep == 0 ? 8 : c.animAfterStep - 1;
+        showRoundFrame(game);
         std::vector<DrawCall> bags = drawsOf(a.bags);
         ASSERT_EQ(bags.size(), c.mode == SinglePlayer ? 2u : 4u);
         const size_t first = c.player == 1 ? 0 : 2;
@@ -223,7 +223,7 @@ TEST_F(PlayScreenTest, ALandingShadowShowsForOneFrameAndAFlyingBagHidesTheHeldOn
     ASSERT_EQ(game.grid(1)[floor], ShadowMarkerP1);
     hp.clearLogs();
 
-    drawPlayScreen(game);
+    showRoundFrame(game);
     std::vector<DrawCall> bags = drawsOf(a.bags);
     ASSERT_EQ(bags.size(), 2u) << "the shadow and the flying bag; no held bag while in flight";
     EXPECT_EQ(bags[0].frame, 11);
@@ -238,7 +238,7 @@ TEST_F(PlayScreenTest, ALandingShadowShowsForOneFrameAndAFlyingBagHidesTheHeldOn
     EXPECT_EQ(game.grid(1)[floor], EmptyCell);
 
     hp.clearLogs();
-    drawPlayScreen(game);
+    showRoundFrame(game);
     EXPECT_EQ(drawsOf(a.bags).size(), 1u) << "the shadow is gone the frame after";
 }
 
@@ -249,7 +249,7 @@ TEST_F(PlayScreenTest, EveryCellIsDrawnAtItsObliquePosition) {
         game.grid(2)[n] = (n + 1) % 6;
     }
     game.player(1).phase = game.player(2).phase = Settle;  // no held bags
-    drawPlayScreen(game);
+    showRoundFrame(game);
     std::vector<DrawCall> bags = drawsOf(a.bags);
     ASSERT_EQ(bags.size(), 160u);
     for (int player = 1; player <= 2; ++player) {
@@ -267,12 +267,12 @@ TEST_F(PlayScreenTest, EveryCellIsDrawnAtItsObliquePosition) {
 TEST_F(PlayScreenTest, CompositionsLeaveTheDrawingStateAsTheyFoundIt) {
     for (int mode : {SinglePlayer, TwoPlayerBattle}) {
         startRound(mode);
-        game.fadeLevel = 0.7f;
+        game.round.fadeLevel = 0.7f;
         game.grid(1)[1] = FlashCell;
         for (int which = 0; which < 2; ++which) {
             hp.clearLogs();
             if (which == 0)
-                drawPlayScreen(game);
+                showRoundFrame(game);
             else
                 drawResultScreen(game, BannerWin, BannerLose, "AB", 95);
             hp.drawImage(a.bags, 1, 2, 0);
@@ -288,12 +288,12 @@ TEST_F(PlayScreenTest, CompositionsLeaveTheDrawingStateAsTheyFoundIt) {
 TEST_F(PlayScreenTest, TheFadeOverlay) {
     hp.setRenderPixels(true);  // the overlay is looked at
     startRound(SinglePlayer);
-    game.fadeLevel = 0.0f;
-    drawPlayScreen(game);
+    game.round.fadeLevel = 0.0f;
+    showRoundFrame(game);
     for (const DrawCall& d : hp.drawLog()) EXPECT_NE(d.op, DrawCall::Rect);
 
-    game.fadeLevel = 2.0f;
-    drawPlayScreen(game);
+    game.round.fadeLevel = 2.0f;
+    showRoundFrame(game);
     for (auto [x, y] : {std::pair{0, 0}, {320, 240}, {639, 479}, {200, 300}}) {
         EXPECT_EQ(hp.backPixel(x, y), 0u) << x << "," << y;
     }
@@ -301,17 +301,17 @@ TEST_F(PlayScreenTest, TheFadeOverlay) {
 
 TEST_F(PlayScreenTest, TheResultScreenIsTheBaseCompositionPlusBannersAndName) {
     startRound(SinglePlayer);
-    game.fadeState = FadeDone;
-    game.fadeLevel = 0.0f;
-    drawPlayScreen(game);
+    game.round.fadeState = FadeDone;
+    game.round.fadeLevel = 0.0f;
+    showRoundFrame(game);
     const std::vector<DrawCall> base = hp.drawLog();
     hp.clearLogs();
-    const int anim = game.animCounter;
+    const int anim = game.round.animCounter;
     drawResultScreen(game, NoBanner, NoBanner, "", 0);
     ASSERT_EQ(hp.drawLog().size(), base.size());
     for (size_t i = 0; i < base.size(); ++i)
         EXPECT_EQ(describe(hp.drawLog()[i]), describe(base[i]));
-    EXPECT_EQ(game.animCounter, anim) << "the held bag stands still on the result screen";
+    EXPECT_EQ(game.round.animCounter, anim) << "the held bag stands still on the result screen";
 
     struct Case {
         int mode, b1, b2;
@@ -386,16 +386,17 @@ TEST_F(PauseScreenTest, ThePauseShowsItsFrameDipsTheMusicAndResumesOnTheFirstKey
             game.save.musicOn = music;
             startRound(SinglePlayer);
             const ChannelRef channel = game.musicChannel;
-            game.pauseRequested = 1;
+            game.round.pauseRequested = 1;
             const int64_t start = hp.now();
             hp.at(start + 1000, [&](HeadlessPlatform& h) {
                 for (int k : c.pending) h.addKeyHits(k, 1);
             });
-            drawPlayScreen(game);
+            showRoundFrame(game);
+            holdPause(game);
 
-            EXPECT_EQ(game.pauseRequested, 0);
-            EXPECT_EQ(game.fadeLevel, 0.0f);
-            EXPECT_EQ(game.roundOutcome, RoundRunning);
+            EXPECT_EQ(game.round.pauseRequested, 0);
+            EXPECT_EQ(game.round.fadeLevel, 0.0f);
+            EXPECT_EQ(game.round.outcome, RoundRunning);
             EXPECT_GE(hp.now() - start, 1000);
             for (int k : {int('H'), vk::Escape, vk::Space, vk::Enter}) {
                 EXPECT_EQ(hp.keyHit(k), k == c.keptKey ? 1 : 0) << k;

@@ -16,17 +16,16 @@ TEST_F(RoundDriverTest, SetUpResetsBothPlayersAndGridsInEitherMode) {
         for (int n = 1; n <= 2; ++n) {
             game.grid(n).fill(3);
             PlayerState& ps = game.player(n);
-            ps = PlayerState{Settle, 3, Throw, 5, 44, 17, 8, 900, 2, 200, 4, 3, 0};
-            ps.cueChannel = 77 + n;
+            ps = PlayerState{Settle, 3, InputAction::Throw, 5, 44, 17, 8, 900, 2, 200, 4, 3};
+            game.cueChannel(n) = 77 + n;
         }
-        game.animCounter = 2;
+        game.round.animCounter = 2;
         game.backgroundOffsetX = 123;
         game.backgroundOffsetY = -9;
-        game.fadeLevel = 0.25f;
-        game.fadeState = FadeDone;
-        game.roundOutcome = Player2GridFull;
-        game.pauseRequested = 1;
-        game.tickRate = 3;
+        game.round.fadeLevel = 0.25f;
+        game.round.fadeState = FadeDone;
+        game.round.outcome = Player2GridFull;
+        game.round.pauseRequested = 1;
         game.tickParity = 1;
 
         startRound(mode);
@@ -37,7 +36,7 @@ TEST_F(RoundDriverTest, SetUpResetsBothPlayersAndGridsInEitherMode) {
             const PlayerState& ps = game.player(n);
             EXPECT_EQ(ps.phase, Ready);
             EXPECT_EQ(ps.position, 16);
-            EXPECT_EQ(ps.action, None);
+            EXPECT_EQ(ps.action, InputAction::None);
             EXPECT_GE(ps.bagKind, 0);
             EXPECT_LE(ps.bagKind, 5);
             EXPECT_EQ(ps.flightCell, 0);
@@ -48,21 +47,20 @@ TEST_F(RoundDriverTest, SetUpResetsBothPlayersAndGridsInEitherMode) {
             EXPECT_EQ(ps.planeProgress, 0);
             EXPECT_EQ(ps.energyTick, 0);
             EXPECT_EQ(ps.flashTicks, 0);
-            EXPECT_EQ(ps.cueChannel, 77 + n);
+            EXPECT_EQ(game.cueChannel(n), 77 + n);
         }
-        EXPECT_EQ(game.animCounter, 8);
-        EXPECT_EQ(game.layoutShift, battle ? 0 : 40);
-        EXPECT_EQ(game.tickRate, 20);
+        EXPECT_EQ(game.round.animCounter, 8);
+        EXPECT_EQ(game.round.layoutShift, battle ? 0 : 40);
         EXPECT_EQ(game.backgroundOffsetX, 0);
         EXPECT_EQ(game.backgroundOffsetY, 0);
         EXPECT_GE(game.driftDirection, 0);
         EXPECT_LE(game.driftDirection, 7);
-        EXPECT_EQ(game.fadeLevel, 1.0f);
-        EXPECT_EQ(game.fadeState, FadeIn);
-        EXPECT_EQ(game.roundOutcome, RoundRunning);
-        EXPECT_EQ(game.pauseRequested, 0);
+        EXPECT_EQ(game.round.fadeLevel, 1.0f);
+        EXPECT_EQ(game.round.fadeState, FadeIn);
+        EXPECT_EQ(game.round.outcome, RoundRunning);
+        EXPECT_EQ(game.round.pauseRequested, 0);
         EXPECT_EQ(game.tickParity, 1) << "the parity carries over from round to round";
-        EXPECT_NE(game.roundTicker, 0);
+        EXPECT_NE(game.round.ticker, 0);
     }
 }
 
@@ -119,7 +117,7 @@ TEST_F(RoundDriverTest, ThePressThatStartedTheRoundIsNotSeen) {
     hp.addKeyHits(vk::RightCtrl, 1);
     startRound(SinglePlayer);
     ticks(1);
-    EXPECT_EQ(game.roundOutcome, RoundRunning);
+    EXPECT_EQ(game.round.outcome, RoundRunning);
     EXPECT_EQ(game.player(1).phase, Ready);
 }
 
@@ -248,7 +246,7 @@ TEST_F(RoundDriverTest, TheLastTrueEndConditionOfATickWins) {
         startRound(c.mode);
         c.before(game, hp);
         ticks(1);
-        EXPECT_EQ(game.roundOutcome, c.outcome);
+        EXPECT_EQ(game.round.outcome, c.outcome);
     }
 }
 
@@ -256,7 +254,7 @@ TEST_F(RoundDriverTest, TheOutcomeIsNeverSetBackDuringARound) {
     startRound(SinglePlayer);
     pressEscape(hp);
     ticks(3);
-    EXPECT_EQ(game.roundOutcome, QuitByEscape);
+    EXPECT_EQ(game.round.outcome, QuitByEscape);
 }
 
 TEST_F(RoundDriverTest, AFullHoldEndsTheRoundOnlyOnceTheHandlerIsReady) {
@@ -277,13 +275,13 @@ TEST_F(RoundDriverTest, AFullHoldEndsTheRoundOnlyOnceTheHandlerIsReady) {
             EXPECT_EQ(game.player(1).phase, InFlight);
         }
         if (game.player(1).phase != Ready) {
-            EXPECT_EQ(game.roundOutcome, RoundRunning) << tick;
+            EXPECT_EQ(game.round.outcome, RoundRunning) << tick;
         }
     }
     // Thrown on tick 1, stopped by row 2 on tick 2, four ticks of settling, then the check.
     EXPECT_EQ(tick, 5);
     EXPECT_EQ(occupiedCells(grid), gridCells);
-    EXPECT_EQ(game.roundOutcome, Player1GridFull);
+    EXPECT_EQ(game.round.outcome, Player1GridFull);
 }
 
 TEST_F(RoundDriverTest, AnEmptiedHoldWinsOnlyFromLevel20) {
@@ -301,12 +299,12 @@ TEST_F(RoundDriverTest, AnEmptiedHoldWinsOnlyFromLevel20) {
             ticks(1);
             ASSERT_LE(tick, 30);
             if (game.player(1).phase != Ready) {
-                EXPECT_EQ(game.roundOutcome, RoundRunning) << tick;
+                EXPECT_EQ(game.round.outcome, RoundRunning) << tick;
             }
         } while (game.player(1).phase != Ready);
         EXPECT_EQ(occupiedCells(game.grid(1)), 0);
         EXPECT_EQ(tick, 12);  // check, six flash ticks, removal, four settling ticks
-        EXPECT_EQ(game.roundOutcome, level >= 20 ? GridCleared : RoundRunning);
+        EXPECT_EQ(game.round.outcome, level >= 20 ? GridCleared : RoundRunning);
     }
 }
 
@@ -389,7 +387,7 @@ TEST_F(RoundDriverTest, TicksThatFellDueTogetherAllRunBeforeTheNextFrame) {
         if (count == 12) h.addKeyHits(vk::Escape, 1);
     });
     playRound(game);
-    EXPECT_EQ(game.roundOutcome, QuitByEscape);
+    EXPECT_EQ(game.round.outcome, QuitByEscape);
     ASSERT_EQ(rec.ticksPerPresent.size(), 13u);
     for (size_t i = 0; i < rec.ticksPerPresent.size(); ++i) {
         EXPECT_EQ(rec.modes[i], Present::Now);
@@ -407,9 +405,9 @@ TEST_F(RoundDriverTest, APauseIsNotMadeUpByExtraTicks) {
         if (count == 206) h.addKeyHits(vk::Escape, 1);
     });
     playRound(game);
-    EXPECT_EQ(game.roundOutcome, QuitByEscape);
-    EXPECT_EQ(game.pauseRequested, 0);
-    EXPECT_EQ(game.fadeLevel, 0.0f) << "a pause ends the opening fade-in";
+    EXPECT_EQ(game.round.outcome, QuitByEscape);
+    EXPECT_EQ(game.round.pauseRequested, 0);
+    EXPECT_EQ(game.round.fadeLevel, 0.0f) << "a pause ends the opening fade-in";
     ASSERT_EQ(rec.ticksPerPresent.size(), 207u);
     for (size_t i = 0; i < rec.ticksPerPresent.size(); ++i) {
         // Present 4 is the pause's first frame, shown at once after the pass's tick; the
@@ -440,7 +438,7 @@ TEST_F(RoundDriverTest, FinishingFadesTheMusicOutThenShowsTheEnd) {
         game.save.musicOn = music;
         startRound(SinglePlayer);
         const ChannelRef musicChannel = game.musicChannel;
-        game.roundOutcome = QuitByEscape;
+        game.round.outcome = QuitByEscape;
         const int64_t start = hp.now();
         finishRound(game);
 
@@ -470,34 +468,34 @@ TEST_F(RoundDriverTest, FinishingFadesTheMusicOutThenShowsTheEnd) {
         // The music fade blocks before the result shows; then four seconds of result.
         ASSERT_FALSE(hp.presentLog().empty());
         EXPECT_EQ(hp.presentLog().front().atMs - start, music == 1 ? 300 : 0);
-        EXPECT_EQ(game.fadeState, FadeDone);
+        EXPECT_EQ(game.round.fadeState, FadeDone);
     }
 }
 
 TEST_F(RoundDriverTest, TheFadeInTakes34TicksAndTheFadeOut51Steps) {
-    game.fadeLevel = 1.0f;
-    game.fadeState = FadeIn;
+    game.round.fadeLevel = 1.0f;
+    game.round.fadeState = FadeIn;
     for (int i = 1; i <= 34; ++i) {
         stepFade(game);
         if (i < 34) {
-            EXPECT_GT(game.fadeLevel, 0.0f) << i;
+            EXPECT_GT(game.round.fadeLevel, 0.0f) << i;
         }
     }
-    EXPECT_EQ(game.fadeLevel, 0.0f);
+    EXPECT_EQ(game.round.fadeLevel, 0.0f);
     stepFade(game);
-    EXPECT_EQ(game.fadeLevel, 0.0f);
-    EXPECT_EQ(game.fadeState, FadeIn);
+    EXPECT_EQ(game.round.fadeLevel, 0.0f);
+    EXPECT_EQ(game.round.fadeState, FadeIn);
 
-    game.fadeState = FadeOut;
+    game.round.fadeState = FadeOut;
     for (int i = 1; i <= 50; ++i) {
         stepFade(game);
-        EXPECT_EQ(game.fadeState, FadeOut) << i;
+        EXPECT_EQ(game.round.fadeState, FadeOut) << i;
     }
     stepFade(game);
-    EXPECT_EQ(game.fadeState, FadeDone);
-    EXPECT_EQ(game.fadeLevel, 1.0f);
+    EXPECT_EQ(game.round.fadeState, FadeDone);
+    EXPECT_EQ(game.round.fadeLevel, 1.0f);
     stepFade(game);
-    EXPECT_EQ(game.fadeLevel, 1.0f);
+    EXPECT_EQ(game.round.fadeLevel, 1.0f);
 }
 
 TEST_F(RoundDriverTest, TheBackgroundCreepsOnePixelATickAndSometimesTurns) {

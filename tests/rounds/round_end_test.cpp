@@ -54,7 +54,7 @@ TEST_F(RoundEndTest, EveryOutcomeShowsItsBanners) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " outcome " << c.outcome);
         startRound(c.mode);
-        game.roundOutcome = c.outcome;
+        game.round.outcome = c.outcome;
         runRoundEnd(game);
 
         std::vector<std::pair<int, int>> expected;  // frame, y
@@ -76,9 +76,9 @@ TEST_F(RoundEndTest, EveryOutcomeShowsItsBanners) {
 TEST_F(RoundEndTest, TheResultStaysFourSecondsThenTheRoundFadesToBlackIn51Frames) {
     hp.setRenderPixels(true);  // the last frame is looked at
     startRound(TwoPlayerBattle);
-    game.fadeLevel = 0.0f;
-    game.roundOutcome = Player2OutOfEnergy;
-    const int anim = game.animCounter;
+    game.round.fadeLevel = 0.0f;
+    game.round.outcome = Player2OutOfEnergy;
+    const int anim = game.round.animCounter;
     runRoundEnd(game);
 
     const auto& presents = hp.presentLog();
@@ -88,14 +88,14 @@ TEST_F(RoundEndTest, TheResultStaysFourSecondsThenTheRoundFadesToBlackIn51Frames
     EXPECT_EQ(presents[1].atMs - presents[0].atMs, 4000);
     for (size_t i = resultFrames; i < presents.size(); ++i)
         EXPECT_EQ(presents[i].mode, Present::Paced);
-    EXPECT_EQ(game.fadeState, FadeDone);
-    EXPECT_EQ(game.fadeLevel, 1.0f);
-    EXPECT_EQ(game.pauseRequested, 0);
+    EXPECT_EQ(game.round.fadeState, FadeDone);
+    EXPECT_EQ(game.round.fadeLevel, 1.0f);
+    EXPECT_EQ(game.round.pauseRequested, 0);
     for (auto [x, y] : {std::pair{10, 10}, {320, 240}, {600, 400}}) {
         EXPECT_EQ(hp.presentedPixel(x, y), 0u);
     }
     // The quiet frame is the only round frame drawn while the fade is still FadeIn.
-    EXPECT_EQ(game.animCounter, (anim + 1) % 9);
+    EXPECT_EQ(game.round.animCounter, (anim + 1) % 9);
 }
 
 TEST_F(RoundEndTest, CompletingTheGameCountsAWinUpToTen) {
@@ -110,7 +110,7 @@ TEST_F(RoundEndTest, CompletingTheGameCountsAWinUpToTen) {
         SCOPED_TRACE(::testing::Message() << "outcome " << c.outcome << " wins " << c.before);
         startRound(SinglePlayer);
         game.save.recordCounters[SinglePlayerWins] = c.before;
-        game.roundOutcome = c.outcome;
+        game.round.outcome = c.outcome;
         runRoundEnd(game);
         EXPECT_EQ(game.save.recordCounters[SinglePlayerWins], c.after);
     }
@@ -294,7 +294,7 @@ TEST_P(HighScoreEntryTest, TheNameIsTypedAndSavedAtOnce) {
     game.player(1).score = c.score1;
     game.player(2).score = c.score2;
     game.save.highScore = c.highScore;
-    game.roundOutcome = c.outcome;
+    game.round.outcome = c.outcome;
     int lastEntryFrame = 0;
     hp.onPresent([&](HeadlessPlatform& h, int count) {
         if (count == 1) {
@@ -304,7 +304,7 @@ TEST_P(HighScoreEntryTest, TheNameIsTypedAndSavedAtOnce) {
         if (i >= 0 && static_cast<size_t>(i) < c.keys.size()) {
             for (int k : c.keys[static_cast<size_t>(i)]) h.addKeyHits(k, 1);
         }
-        if (game.fadeState == FadeIn && count > resultFrames) lastEntryFrame = count;
+        if (game.round.fadeState == FadeIn && count > resultFrames) lastEntryFrame = count;
     });
     runRoundEnd(game);
 
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HighScoreEntryTest, ::testing::ValuesIn(entryCas
 TEST_F(RoundEndTest, TheSaveWrittenAfterAnEntryHoldsTheWholeRecord) {
     startRound(SinglePlayer);
     game.player(1).score = 400;
-    game.roundOutcome = GridCleared;
+    game.round.outcome = GridCleared;
     game.save.recordCounters[SinglePlayerWins] = 4;
     game.save.recordCounters[StackLinesFirst + 2] = 7;
     hp.onPresent([&](HeadlessPlatform& h, int count) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/bag_grid.h"
+#include "game/bag_grid.h"
+#include "game/screen.h"
 #include "shell/round.h"
 #include "shell/startup.h"
 #include "support/harness.h"
@@ -33,7 +34,10 @@ protected:
     }
 
     void ticks(int n) {
-        for (int i = 0; i < n; ++i) runRoundTick(game);
+        for (int i = 0; i < n; ++i) {
+            PassInput input(hp);
+            runRoundTick(game, input);
+        }
     }
 
     std::vector<DrawCall> drawsOf(ImageRef image) {

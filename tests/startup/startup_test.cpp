@@ -272,8 +272,8 @@ TEST(StartUp, StartUpLoadsTheCatalogueAndReservesChannels) {
     // Three channels reserved before the title: the music's and the two players' cues.
     const Game& game = g.game();
     EXPECT_NE(game.musicChannel, 0);
-    EXPECT_NE(game.players[0].cueChannel, 0);
-    EXPECT_NE(game.players[1].cueChannel, 0);
+    EXPECT_NE(game.cueChannels[0], 0);
+    EXPECT_NE(game.cueChannels[1], 0);
     int allocs = 0;
     for (const Frame& f : g.rec().frames()) {
         for (const SoundCall& s : f.sounds) allocs += s.op == SoundCall::Alloc ? 1 : 0;

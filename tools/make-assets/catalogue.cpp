@@ -1,42 +1,61 @@
-// The table of pictures and sounds, in the order the game loads them.
+// The game's table of pictures and sounds, each with the function that makes it.
 #include "catalogue.h"
+
+#include <array>
 
 #include "bag_art.h"
 #include "field_art.h"
 #include "icon_art.h"
 #include "lettering.h"
+#include "game/asset_list.h"
 #include "sounds.h"
 
 namespace quindle::assets {
 
+namespace {
+
+using MakePicture = Canvas (*)();
+using MakeSound = Sound (*)();
+
+// The makers in the order of the game's table of pictures, and of sounds.
+constexpr std::array<MakePicture, pictureFiles.size()> pictureMakers{
+    drawStudioLogo,    drawPlayField,   drawBackgroundTile, drawSmallTitle,
+    drawTitle,         drawPanelLabels, drawEnergyColumns,  drawPlanes,
+    drawBags,          drawRecords,     drawBanners,        drawWeights,
+    drawLargeFont,     drawSmallFont,   drawCopySign,       drawFrontStrips,
+};
+constexpr std::array<MakeSound, soundFiles.size()> soundMakers{
+    makeMusic, makeCombo, makeLand, makeThrow, makePlane, makeEnd, makeMenuTick, makeForward,
+    makeBack,
+};
+
+Rgb rgb(MaskColour m) {
+    return {static_cast<uint8_t>(m.r), static_cast<uint8_t>(m.g), static_cast<uint8_t>(m.b)};
+}
+
+}  // namespace
+
 const std::vector<PictureJob>& pictureJobs() {
-    static const std::vector<PictureJob> jobs = {
-        {"velmaro", 0, 0, 1, maskGreen, drawStudioLogo},
-        {"game", 0, 0, 1, maskGreen, drawPlayField},
-        {"tilebag", 0, 0, 1, maskGreen, drawBackgroundTile},
-        {"titlesmall", 0, 0, 1, maskGreen, drawSmallTitle},
-        {"title", 0, 0, 1, maskGreen, drawTitle},
-        {"hudtext", 49, 9, 8, maskGreen, drawPanelLabels},
-        {"energy", 1, 10, 2, maskGreen, drawEnergyColumns},
-        {"planes", 17, 26, 2, maskGreen, drawPlanes},
-        {"bags", 90, 42, 12, maskPurple, drawBags},
-        {"records", 0, 0, 1, maskPurple, drawRecords},
-        {"winlose", 194, 12, 8, maskBlack, drawBanners},
-        {"weights", 84, 12, 7, maskBlack, drawWeights},
-        {"menufont", 16, 14, 37, maskBlack, drawLargeFont},
-        {"menufontsmall", 14, 10, 37, maskBlack, drawSmallFont},
-        {"copysign", 0, 0, 1, maskBlack, drawCopySign},
-        {"front", 273, 2, 2, maskBlack, drawFrontStrips},
-    };
+    static const std::vector<PictureJob> jobs = [] {
+        std::vector<PictureJob> out;
+        for (size_t i = 0; i < pictureFiles.size(); ++i) {
+            const PictureFile& f = pictureFiles[i];
+            out.push_back({f.name, f.cellWidth, f.cellHeight, f.cells, rgb(f.mask),
+                           pictureMakers[i]});
+        }
+        return out;
+    }();
     return jobs;
 }
 
 const std::vector<SoundJob>& soundJobs() {
-    static const std::vector<SoundJob> jobs = {
-        {"bgm", makeMusic},     {"combo", makeCombo},     {"land", makeLand},
-        {"throw", makeThrow},   {"plane", makePlane},     {"end", makeEnd},
-        {"menu", makeMenuTick}, {"forward", makeForward}, {"back", makeBack},
-    };
+    static const std::vector<SoundJob> jobs = [] {
+        std::vector<SoundJob> out;
+        for (size_t i = 0; i < soundFiles.size(); ++i) {
+            out.push_back({soundFiles[i].name, soundMakers[i]});
+        }
+        return out;
+    }();
     return jobs;
 }
 

@@ -1,5 +1,5 @@
 // Every picture and sound the game loads, with the cell sizes, counts and mask colours it
-// loads them with, and the function that makes each one.
+// loads them with (taken from the game's own table), and the function that makes each one.
 #pragma once
 
 #include <functional>
@@ -10,10 +10,6 @@
 #include "raster.h"
 
 namespace quindle::assets {
-
-constexpr Rgb maskGreen{0, 255, 0};
-constexpr Rgb maskPurple{96, 0, 184};
-constexpr Rgb maskBlack{0, 0, 0};
 
 struct PictureJob {
     std::string name;                  // file stem under Graphics/

@@ -1,11 +1,14 @@
-// Replaying a script: setUpRound once after the settings, runRoundTick for each tick and
-// drawPlayScreen for each drawing, with the state, random draws and cues after every step.
+// Replaying a script: setUpRound once after the settings, runRoundTick for each tick (each its
+// own pass of the round loop) and the round's frame step and picture for each drawing, with the
+// state, random draws and cues after every step.
 #include "trace_replay.h"
 
 #include <string>
 #include <vector>
 
 #include "frontend/play_screen.h"
+#include "game/pass_input.h"
+#include "game/screen.h"
 #include "platform/headless.h"
 #include "shell/round.h"
 
@@ -13,11 +16,12 @@ namespace quindle::trace {
 
 namespace {
 
-constexpr int screenWidth = 640, screenHeight = 480, windowed = 0, frameRate = 60;
+constexpr int windowed = 0, frameRate = 60;
 constexpr int joyThrowButton = 0;
 
 void writePlayer(std::ostream& out, const PlayerState& ps) {
-    const int32_t fields[] = {ps.phase,      ps.position,      ps.action,     ps.bagKind,
+    const int32_t action = static_cast<int32_t>(ps.action);
+    const int32_t fields[] = {ps.phase,      ps.position,      action,        ps.bagKind,
                               ps.flightCell, ps.clearedCount,  ps.level,      ps.score,
                               ps.energy,     ps.planeProgress, ps.energyTick, ps.flashTicks};
     const char* sep = "";
@@ -56,7 +60,7 @@ public:
         int tickNumber = 0;
         for (const Step& step : script_.steps) {
             if (step.kind == Step::Draw) {
-                drawPlayScreen(game);
+                showRoundFrame(game);
                 record("D");
             } else {
                 runTick(step.input);
@@ -87,14 +91,15 @@ private:
             if (in.buttonPresses[port] > 0)
                 platform.addJoyHits(port, joyThrowButton, in.buttonPresses[port]);
         }
-        runRoundTick(game);
+        PassInput input(platform);
+        runRoundTick(game, input);
         // Held keys and axes last for this tick only; presses not asked for stay pending.
         for (int key : in.held) platform.setKeyHeld(key, false);
         for (int port = 0; port < joypadPorts; ++port) platform.setJoyAxes(port, 0.0f, 0.0f);
     }
 
     void record(const std::string& head) {
-        out_ << head << " out=" << game.roundOutcome << " p1=";
+        out_ << head << " out=" << game.round.outcome << " p1=";
         writePlayer(out_, game.player(1));
         out_ << " g1=";
         writeGrid(out_, game.grid(1));
@@ -104,7 +109,7 @@ private:
             out_ << " g2=";
             writeGrid(out_, game.grid(2));
         }
-        out_ << " anim=" << game.animCounter << " r=";
+        out_ << " anim=" << game.round.animCounter << " r=";
         const char* sep = "";
         for (const RandomCall& call : platform.randomLog()) {
             out_ << sep << call.lo << ':' << call.hi << ':' << call.result;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace quindle::trace {
 

@@ -1,5 +1,6 @@
 // The Game record: every piece of state the game has, grouped by lifetime, passed by reference
 // to every operation. There are no mutable globals, so every test starts from a fresh Game.
+// Game holds what lives for the whole run; RoundState what a round starts afresh.
 #pragma once
 
 #include <array>
@@ -10,6 +11,10 @@
 #include "platform/platform.h"
 
 namespace quindle {
+
+constexpr const char* appTitle = "Quindle";
+// The studio's web address, in the start-up questions and on the credits screen.
+constexpr const char* studioWebAddress = "WWW.VELMARO.EXAMPLE";
 
 // ---- saved data (lives for the whole run, reaches the disk through writeSaveData) ----
 constexpr int recordCounterCount = 26;
@@ -27,13 +32,16 @@ constexpr int singlePlayerWinsCap = 10;
 
 using RecordCounters = std::array<int32_t, recordCounterCount>;
 
+// The high-score name: three characters, codes 0..255 (stored as bytes).
+constexpr int highScoreNameLength = 3;
+
 struct SaveData {
     int32_t highScore = 10;
     int32_t backgroundOn = 1;
     int32_t musicOn = 1;
     int32_t controlSchemeP1 = 1;
     int32_t controlSchemeP2 = 0;
-    std::string highScoreName = "QDL";  // three characters, codes 0..255 (stored as bytes)
+    std::string highScoreName = "QDL";  // highScoreNameLength characters
     RecordCounters recordCounters{};
 };
 
@@ -60,7 +68,8 @@ enum TurnPhase : int32_t {
     CloseGapsLast = 22,
 };
 
-enum InputAction : int32_t {
+// One tick's wish of a player: stored as its number in the player's record, never a key code.
+enum class InputAction : int32_t {
     None = 0,
     Left = 1,
     Right = 2,
@@ -80,20 +89,23 @@ enum ControlScheme : int32_t {
     SchemeJoypad2 = 3,
 };
 
+constexpr int fullEnergy = 35;
+constexpr int startPosition = 16;
+
+// A player's share of a round; a round starts from a fresh one.
 struct PlayerState {
     int32_t phase = Ready;
-    int32_t position = 16;
-    int32_t action = None;
+    int32_t position = startPosition;
+    InputAction action = InputAction::None;
     int32_t bagKind = 0;
     int32_t flightCell = 0;
     int32_t clearedCount = 0;
     int32_t level = 1;
     int32_t score = 0;
-    int32_t energy = 35;
+    int32_t energy = fullEnergy;
     int32_t planeProgress = 0;
     int32_t energyTick = 0;
     int32_t flashTicks = 0;
-    ChannelRef cueChannel = 0;  // the channel of the player's latest cue; not reset per round
 };
 
 // A hold of 80 cells, indexed 1..80 by cell number; index 0 is never used.
@@ -125,6 +137,23 @@ struct CueEvent {
     int player, cue;
 };
 
+// Rounds tick 20 times a second; the music plays at half volume.
+constexpr int roundTickRate = 20;
+constexpr float musicVolume = 0.5f;
+
+// What a round starts afresh: setUpRound assigns a new RoundState before it begins.
+struct RoundState {
+    int32_t outcome = RoundRunning;
+    TickerRef ticker = 0;
+    int32_t pauseRequested = 0;
+    float fadeLevel = 1.0f;
+    int32_t fadeState = FadeIn;
+    int32_t layoutShift = 0;
+    int32_t animCounter = 8;  // the first composed frame shows step 0
+    // reached by player number 1 or 2
+    std::array<PlayerState, 2> players{};
+};
+
 struct Game {
     explicit Game(Platform& p) : platform(p) {}
 
@@ -135,33 +164,32 @@ struct Game {
 
     int32_t gameMode = TwoPlayerBattle;  // 1 at program start
     int32_t endlessEnergy = 0;           // hidden mode, not saved
-
-    // round state
-    int32_t roundOutcome = RoundRunning;
-    int32_t tickRate = 20;
-    TickerRef roundTicker = 0;
-    int32_t pauseRequested = 0;
     int32_t tickParity = 0;  // never reset: thins held directions across rounds too
-    float fadeLevel = 1.0f;
-    int32_t fadeState = FadeIn;
+
+    // The backdrop drifts on under the menus and the rounds; a round starts it from the corner.
     int32_t backgroundOffsetX = 0;
     int32_t backgroundOffsetY = 0;
     int32_t driftDirection = 0;
-    ChannelRef musicChannel = 0;
-    float musicVolume = 0.5f;
-    int32_t layoutShift = 0;
 
-    // players and their holds, reached by player number 1 or 2
-    std::array<PlayerState, 2> players{};
+    // Channels reserved at start-up, then the latest music and each player's latest cue: they
+    // name a channel across rounds.
+    ChannelRef musicChannel = 0;
+    std::array<ChannelRef, 2> cueChannels{};
+
+    // The two holds and their match masks: storage for the whole run, emptied by each round.
     std::array<BagGrid, 2> grids{};
     std::array<MatchMask, 2> masks{};
-    int32_t animCounter = 8;
+
+    RoundState round;
 
     std::vector<CueEvent>* cueLog = nullptr;
 
-    PlayerState& player(int n) { return players[static_cast<size_t>(n - 1)]; }
+    PlayerState& player(int n) { return round.players[static_cast<size_t>(n - 1)]; }
+    const PlayerState& player(int n) const { return round.players[static_cast<size_t>(n - 1)]; }
     BagGrid& grid(int n) { return grids[static_cast<size_t>(n - 1)]; }
+    const BagGrid& grid(int n) const { return grids[static_cast<size_t>(n - 1)]; }
     MatchMask& mask(int n) { return masks[static_cast<size_t>(n - 1)]; }
+    ChannelRef& cueChannel(int n) { return cueChannels[static_cast<size_t>(n - 1)]; }
     bool battle() const { return gameMode == TwoPlayerBattle; }
 };
 

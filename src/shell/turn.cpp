@@ -1,9 +1,11 @@
-// One player's share of a round tick, in the order that fixes how long each stage lasts.
-#include "grid/turn.h"
+// One player's share of a round tick, in the order that fixes how long each stage lasts; the
+// hold's steps report what the player hears and the turn plays it.
+#include "shell/turn.h"
 
 #include "grid/flight.h"
 #include "grid/match_check.h"
 #include "grid/settle.h"
+#include "player/cues.h"
 #include "player/energy.h"
 #include "player/handler.h"
 
@@ -14,9 +16,12 @@ void stepPlayerTurn(Game& game, int player) {
     // the tick but never to an earlier one.
     stepHandler(game, player);
     stepEnergy(game, player);
-    stepFlight(game, player);
+    if (stepFlight(game, player)) {
+        playCue(game, player, CueLand);
+        nextBag(game, player);
+    }
     stepSettle(game, player);
-    stepClear(game, player);
+    if (stepClear(game, player)) playCue(game, player, CueCombo);
     stepCheck(game, player);
     stepCloseGaps(game, player);
 }

@@ -1,6 +1,6 @@
 // The hold: cell numbering, cell values and the groups of cells.
 #pragma once
-#include "shell/game.h"
+#include "game/game.h"
 namespace quindle {
 enum CellValue : int32_t {
     EmptyCell = -1,
@@ -28,6 +28,12 @@ constexpr bool isShadow(int32_t value) {
     return value == ShadowMarkerP1 || value == ShadowMarkerP2;
 }
 constexpr bool isOccupied(int32_t value) { return value >= 0 && !isShadow(value); }
+// Cells 1..60 (rows 0..2) have a row behind them, towards the handler.
+constexpr int frontRowsLast = 60;
+// A gap to close: cell n (1..frontRowsLast) is free and the cell behind it holds a bag.
+constexpr bool gapBefore(const BagGrid& grid, int n) {
+    return !isOccupied(grid[n]) && isOccupied(grid[n + rowCells]);
+}
 // Number of occupied cells (shadows not counted).
 int occupiedCells(const BagGrid& grid);
 void emptyGrid(BagGrid& grid);

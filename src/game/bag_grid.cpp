@@ -1,5 +1,5 @@
 // The hold: counting its bags and emptying it.
-#include "grid/bag_grid.h"
+#include "game/bag_grid.h"
 
 namespace quindle {
 
