@@ -574,10 +574,11 @@ bool HeadlessPlatform::isRegularFile(const std::string& path) {
     return isRegularFilePath(impl_->resolve(path));
 }
 
-std::optional<std::vector<uint8_t>> HeadlessPlatform::readFile(const std::string& path) {
+std::optional<std::vector<uint8_t>> HeadlessPlatform::readFile(const std::string& path,
+                                                               size_t maxBytes) {
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!readWholeFile(impl_->resolve(path), bytes, why)) {
+    if (!readWholeFile(impl_->resolve(path), bytes, why, maxBytes)) {
         impl_->lastError = path + ": cannot be read: " + why;
         return std::nullopt;
     }

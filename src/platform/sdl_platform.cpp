@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/canvas.h"
@@ -104,7 +105,8 @@ public:
     void seedRandom(uint32_t seed) override { random_.seed32(seed); }
 
     bool isRegularFile(const std::string& path) override { return isRegularFilePath(path); }
-    std::optional<std::vector<uint8_t>> readFile(const std::string& path) override;
+    std::optional<std::vector<uint8_t>> readFile(const std::string& path,
+                                                 size_t maxBytes = SIZE_MAX) override;
     bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
 
     int askYesNoCancel(const std::string& text) override;
@@ -183,6 +185,16 @@ SdlPlatform::SdlPlatform() {
     SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
     videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!videoReady_) lastError_ = std::string("no display: ") + SDL_GetError();
+    // With no screen at all SDL falls back to drawing into memory, where nobody could play:
+    // that counts as no display unless it was asked for by name.
+    const char* driver = videoReady_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoReady_ = false;
+        lastError_ = "no display (neither DISPLAY nor WAYLAND_DISPLAY leads to a screen)";
+    }
     joypadsReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (joypadsReady_) joypads_.openAttached();
 
@@ -526,10 +538,11 @@ void SdlPlatform::setChannelPan(ChannelRef channel, float pan) {
 
 // ---------------------------------------------------------------- files, boxes, process
 
-std::optional<std::vector<uint8_t>> SdlPlatform::readFile(const std::string& path) {
+std::optional<std::vector<uint8_t>> SdlPlatform::readFile(const std::string& path,
+                                                          size_t maxBytes) {
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!readWholeFile(path, bytes, why)) {
+    if (!readWholeFile(path, bytes, why, maxBytes)) {
         lastError_ = path + ": cannot be read: " + why;
         return std::nullopt;
     }
@@ -541,6 +554,7 @@ bool SdlPlatform::writeFileAtomic(const std::string& path, const std::vector<uin
 }
 
 int SdlPlatform::askYesNoCancel(const std::string& text) {
+    if (!videoReady_) return askNotShown;  // lastError() says why
     const std::string message = withNewlines(text);
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
@@ -557,8 +571,7 @@ int SdlPlatform::askYesNoCancel(const std::string& text) {
     int answer = -1;  // also what a box closed by the window manager reports
     if (SDL_ShowMessageBox(&box, &answer) != 0) {
         lastError_ = std::string("cannot ask: ") + SDL_GetError();
-        std::fprintf(stderr, "%s: %s\n", title_.c_str(), lastError_.c_str());
-        return -1;
+        return askNotShown;
     }
     // The keys that answered the box belong to it, not to the game.
     pumpEvents();
@@ -568,6 +581,7 @@ int SdlPlatform::askYesNoCancel(const std::string& text) {
 
 void SdlPlatform::showError(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
+    if (!videoReady_) return;  // the line above is all that can be shown
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), withNewlines(text).c_str(),
                              window_);
 }

@@ -24,6 +24,7 @@ constexpr const char* questionNotice = "\xC2\xA9 2026 VELMARO";
 
 constexpr int answerYes = 1;
 constexpr int answerCancel = -1;
+constexpr int answerCannotAsk = askNotShown;
 
 // The logo splash: an overlay that starts far above opaque, so the screen stays black for a
 // while before the logo fades in, holds, and fades out again.
@@ -53,19 +54,23 @@ std::string question(const char* lastLine) {
     std::abort();  // not reached: endProgram does not return, unseen through a virtual call
 }
 
-ImageRef image(Game& game, const char* path) {
+// Asset paths are the catalogue's, under the data folder this run found.
+ImageRef image(Game& game, const char* name) {
+    const std::string path = game.launch.dataFolder + name;
     const ImageRef ref = game.platform.loadImage(path);
     if (ref == 0) assetFailed(game, path);
     return ref;
 }
 
-ImageRef strip(Game& game, const char* path, int cellWidth, int cellHeight, int cells) {
+ImageRef strip(Game& game, const char* name, int cellWidth, int cellHeight, int cells) {
+    const std::string path = game.launch.dataFolder + name;
     const ImageRef ref = game.platform.loadImageStrip(path, cellWidth, cellHeight, 0, cells);
     if (ref == 0) assetFailed(game, path);
     return ref;
 }
 
-SoundRef sound(Game& game, const char* path, int looping) {
+SoundRef sound(Game& game, const char* name, int looping) {
+    const std::string path = game.launch.dataFolder + name;
     const SoundRef ref = game.platform.loadSound(path, looping);
     if (ref == 0) assetFailed(game, path);
     return ref;
@@ -86,21 +91,35 @@ void resetDrawingState(Platform& p) {
     p.setDrawColour(255, 255, 255);
 }
 
+// A box that cannot be shown at all means there is no display to play on: that is a failure,
+// unlike the player's Cancel.
+int ask(Platform& p, const char* lastLine) {
+    const int answer = p.askYesNoCancel(question(lastLine));
+    if (answer == answerCannotAsk) {
+        p.showError("cannot ask the start-up question: " + p.lastError());
+        p.endProgram(1);
+    }
+    return answer;
+}
+
 }  // namespace
 
 void askDisplayMode(Game& game) {
     Platform& p = game.platform;
-    const int fullScreen = p.askYesNoCancel(question("Full screen?"));
-    if (fullScreen == answerCancel) p.endProgram(0);
-
-    int depth = windowDepth;
-    if (fullScreen == answerYes) {
-        const int deep = p.askYesNoCancel(question("32 Bit colour depth?"));
-        if (deep == answerCancel) p.endProgram(0);
-        depth = deep == answerYes ? fullScreenDepth32 : fullScreenDepth16;
+    // A display chosen on the command line is opened without asking.
+    int depth = game.launch.displayDepth;
+    if (depth < 0) {
+        const int fullScreen = ask(p, "Full screen?");
+        if (fullScreen == answerCancel) p.endProgram(0);
+        depth = windowDepth;
+        if (fullScreen == answerYes) {
+            const int deep = ask(p, "32 Bit colour depth?");
+            if (deep == answerCancel) p.endProgram(0);
+            depth = deep == answerYes ? fullScreenDepth32 : fullScreenDepth16;
+        }
     }
     if (!p.openGraphics(screenWidth, screenHeight, depth, refreshHertz)) {
-        p.showError("Quindle could not open its display: " + p.lastError());
+        p.showError("cannot open the display: " + p.lastError());
         p.endProgram(1);
     }
     if (depth != windowDepth) p.hidePointer();
