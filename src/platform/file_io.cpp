@@ -115,8 +115,12 @@ bool writeFileReplacing(const std::string& named, const std::vector<uint8_t>& by
     const std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
+        const int why = errno;
         error = path + ": cannot be written: " + systemReason();
-        return isRegularFilePath(path) && writeInPlace(path, bytes);
+        // Only a folder that refuses new files gets the in-place write; anything else in the
+        // way of the temporary file leaves the old save alone.
+        const bool folderRefuses = why == EACCES || why == EPERM || why == EROFS;
+        return folderRefuses && isRegularFilePath(path) && writeInPlace(path, bytes);
     }
     auto fail = [&](const char* step) {
         error = path + ": " + step + ": " + systemReason();
