@@ -44,7 +44,7 @@ install: all
 # quindle_<version>_<arch>.deb in the current folder, built in build-deb/.
 deb:
 	@bash scripts/install-deps package
-	bash scripts/make-deb
+	JOBS=$(JOBS) bash scripts/make-deb
 
 assets-preview: all
 	$(BUILD)/tools/make-assets/make-assets --preview $(BUILD)/preview

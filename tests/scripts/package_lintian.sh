@@ -15,7 +15,7 @@ ok() { echo "ok   $*"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-deb=$(bash "$source/scripts/make-deb" "$build/package" 2>"$work/make-deb.err" | tail -n 1)
+deb=$(JOBS=${JOBS:-4} bash "$source/scripts/make-deb" "$build/package" 2>"$work/make-deb.err" | tail -n 1)
 if [ ! -f "$deb" ]; then
   echo "FAIL make-deb made no package: $(tail -5 "$work/make-deb.err")"
   exit 1
