@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make-assets <game folder> | make-assets --preview <folder> | "
+        std::fprintf(stderr,
+                     "usage: make-assets <game folder> | make-assets --preview <folder> | "
                      "make-assets --icons <folder>\n");
         return 2;
     }
