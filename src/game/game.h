@@ -154,11 +154,20 @@ struct RoundState {
     std::array<PlayerState, 2> players{};
 };
 
+// Where this run finds its pictures and sounds and keeps its save, and how it opens the
+// display: fixed by the command line before start-up, the same for the whole run.
+struct LaunchSettings {
+    std::string dataFolder;             // "" or a folder ending in '/': prefixed to asset paths
+    std::string savePath = "save.qdl";  // the working directory's, or one in the player's home
+    int32_t displayDepth = -1;          // -1 asks the two questions; else 0, 16 or 32
+};
+
 struct Game {
     explicit Game(Platform& p) : platform(p) {}
 
     Platform& platform;
 
+    LaunchSettings launch;
     SaveData save;
     AssetCatalogue assets;
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +22,53 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The file a chain of symbolic links ends at (path itself when it is no link). A link to
+// nothing yet ends at the name it points to, which the write then creates.
+std::string followLinks(std::string path) {
+    constexpr int mostLinks = 40;  // as the system's own limit on a loop of links
+    for (int hop = 0; hop < mostLinks; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        const ssize_t got = ::readlink(path.c_str(), target.data(), target.size());
+        if (got <= 0) return path;
+        target.resize(static_cast<size_t>(got));
+        path = target[0] == '/' ? target : folderOf(path) + "/" + target;
+    }
+    return path;
+}
+
+// Makes the folders on the way to path that are missing, each 0700.
+void makeFoldersFor(const std::string& path) {
+    const std::string folder = folderOf(path);
+    struct stat st {};
+    if (folder == "." || folder == "/" || ::stat(folder.c_str(), &st) == 0) return;
+    makeFoldersFor(folder);
+    ::mkdir(folder.c_str(), 0700);
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// The fallback for a folder that takes no new file: the existing file is overwritten from its
+// start, cut to the new length and flushed. Not atomic, but the save is kept.
+bool writeInPlace(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = writeAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+                    ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 }  // namespace
 
 bool isRegularFilePath(const std::string& path) {
@@ -28,7 +76,8 @@ bool isRegularFilePath(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
+                   size_t maxBytes) {
     bytes.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -42,8 +91,9 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         return false;
     }
     uint8_t chunk[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
+    while (bytes.size() < maxBytes) {
+        const size_t want = std::min(sizeof chunk, maxBytes - bytes.size());
+        ssize_t got = ::read(fd, chunk, want);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             error = systemReason();
@@ -58,13 +108,19 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
+bool writeFileReplacing(const std::string& named, const std::vector<uint8_t>& bytes,
                         std::string& error) {
+    const std::string path = followLinks(named);
+    makeFoldersFor(path);
     const std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
+        const int why = errno;
         error = path + ": cannot be written: " + systemReason();
-        return false;
+        // Only a folder that refuses new files gets the in-place write; anything else in the
+        // way of the temporary file leaves the old save alone.
+        const bool folderRefuses = why == EACCES || why == EPERM || why == EROFS;
+        return folderRefuses && isRegularFilePath(path) && writeInPlace(path, bytes);
     }
     auto fail = [&](const char* step) {
         error = path + ": " + step + ": " + systemReason();

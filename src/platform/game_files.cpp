@@ -14,10 +14,11 @@ bool GameFiles::isRegularFile(const std::string& path) const {
     return isRegularFilePath(resolve(path));
 }
 
-std::optional<std::vector<uint8_t>> GameFiles::readFile(const std::string& path) {
+std::optional<std::vector<uint8_t>> GameFiles::readFile(const std::string& path,
+                                                        size_t maxBytes) {
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!readWholeFile(resolve(path), bytes, why)) {
+    if (!readWholeFile(resolve(path), bytes, why, maxBytes)) {
         lastError_ = path + ": cannot be read: " + why;
         return std::nullopt;
     }

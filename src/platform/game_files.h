@@ -26,7 +26,7 @@ public:
     std::string resolve(const std::string& path) const;
 
     bool isRegularFile(const std::string& path) const;
-    std::optional<std::vector<uint8_t>> readFile(const std::string& path);
+    std::optional<std::vector<uint8_t>> readFile(const std::string& path, size_t maxBytes);
     bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
 
     // Pictures loaded from now on treat this colour as transparent (when they have no alpha).

@@ -561,8 +561,9 @@ bool HeadlessPlatform::isRegularFile(const std::string& path) {
     return impl_->files.isRegularFile(path);
 }
 
-std::optional<std::vector<uint8_t>> HeadlessPlatform::readFile(const std::string& path) {
-    return impl_->files.readFile(path);
+std::optional<std::vector<uint8_t>> HeadlessPlatform::readFile(const std::string& path,
+                                                               size_t maxBytes) {
+    return impl_->files.readFile(path, maxBytes);
 }
 
 bool HeadlessPlatform::writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {

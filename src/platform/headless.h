@@ -173,7 +173,8 @@ public:
     int randomInt(int lo, int hi) override;
     void seedRandom(uint32_t seed) override;
     bool isRegularFile(const std::string& path) override;
-    std::optional<std::vector<uint8_t>> readFile(const std::string& path) override;
+    std::optional<std::vector<uint8_t>> readFile(const std::string& path,
+                                                 size_t maxBytes = SIZE_MAX) override;
     bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
     int askYesNoCancel(const std::string& text) override;
     void showError(const std::string& text) override;

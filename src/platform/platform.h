@@ -3,6 +3,7 @@
 // libvorbis code behind it lives in this folder and nowhere else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +64,8 @@ constexpr int W = 'W';
 constexpr int Z = 'Z';
 }  // namespace vk
 
+constexpr int askNotShown = -2;
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -118,15 +121,17 @@ public:
 
     // --- files (paths relative to the game's working directory) ---
     virtual bool isRegularFile(const std::string& path) = 0;
-    // The whole file, or nothing when it cannot be opened or read.
-    virtual std::optional<std::vector<uint8_t>> readFile(const std::string& path) = 0;
+    // The whole file, or its first maxBytes, or nothing when it cannot be opened or read.
+    virtual std::optional<std::vector<uint8_t>> readFile(const std::string& path,
+                                                         size_t maxBytes = SIZE_MAX) = 0;
     // Replaces the file as one step: a crash at any moment leaves the old contents or the new
     // ones, never a torn file. Returns false (with lastError()) when it could not be written;
     // an existing file is then left as it was.
     virtual bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
 
     // --- message box, errors, process ---
-    // Lines of text are separated by carriage returns. 1 Yes, 0 No, -1 Cancel or closed.
+    // Lines of text are separated by carriage returns. 1 Yes, 0 No, -1 Cancel or closed,
+    // askNotShown when no box could be shown at all (the reason in lastError()).
     virtual int askYesNoCancel(const std::string& text) = 0;
     // A modal error box (and the same line on standard error): used when the game cannot go on.
     virtual void showError(const std::string& text) = 0;

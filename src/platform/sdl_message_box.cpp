@@ -39,14 +39,15 @@ std::optional<int> askYesNoCancelBox(SDL_Window* window, const std::string& titl
     int answer = -1;  // also what a box closed by the window manager reports
     if (SDL_ShowMessageBox(&box, &answer) != 0) {
         error = std::string("cannot ask: ") + SDL_GetError();
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), error.c_str());
         return std::nullopt;
     }
     return answer == 1 || answer == 0 ? answer : -1;
 }
 
-void showErrorBox(SDL_Window* window, const std::string& title, const std::string& text) {
+void showErrorBox(SDL_Window* window, const std::string& title, const std::string& text,
+                  bool canShow) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (!canShow) return;  // the line above is all that can be shown
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), withNewlines(text).c_str(),
                              window);
 }

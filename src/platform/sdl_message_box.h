@@ -15,6 +15,8 @@ std::optional<int> askYesNoCancelBox(SDL_Window* window, const std::string& titl
                                      const std::string& text, std::string& error);
 
 // An error box over the window, and the same line on standard error.
-void showErrorBox(SDL_Window* window, const std::string& title, const std::string& text);
+// The line always goes to standard error; the box only where a display could be opened.
+void showErrorBox(SDL_Window* window, const std::string& title, const std::string& text,
+                  bool canShow);
 
 }  // namespace quindle

@@ -102,8 +102,9 @@ public:
     void seedRandom(uint32_t seed) override { random_.seed32(seed); }
 
     bool isRegularFile(const std::string& path) override { return files_.isRegularFile(path); }
-    std::optional<std::vector<uint8_t>> readFile(const std::string& path) override {
-        return files_.readFile(path);
+    std::optional<std::vector<uint8_t>> readFile(const std::string& path,
+                                                 size_t maxBytes = SIZE_MAX) override {
+        return files_.readFile(path, maxBytes);
     }
     bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override {
         return files_.writeFileAtomic(path, bytes);
@@ -111,7 +112,7 @@ public:
 
     int askYesNoCancel(const std::string& text) override;
     void showError(const std::string& text) override {
-        showErrorBox(video_.window(), video_.title(), text);
+        showErrorBox(video_.window(), video_.title(), text, video_.started());
     }
     [[noreturn]] void endProgram(int status) override;
     std::string lastError() const override { return lastError_; }
@@ -176,8 +177,9 @@ void SdlPlatform::presentFrame(Present mode) {
 }
 
 int SdlPlatform::askYesNoCancel(const std::string& text) {
+    if (!video_.started()) return askNotShown;  // lastError() says why
     const auto answer = askYesNoCancelBox(video_.window(), video_.title(), text, lastError_);
-    if (!answer) return -1;
+    if (!answer) return askNotShown;
     // The keys that answered the box belong to it, not to the game.
     pumpEvents();
     input_.state().flush();

@@ -2,6 +2,8 @@
 #include "platform/sdl_video.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace quindle {
@@ -17,7 +19,20 @@ constexpr int vsyncProbeFrames = 8;
 
 bool SdlVideo::start(std::string& error) {
     started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started_) error = std::string("no display: ") + SDL_GetError();
+    if (!started_) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    // With no screen at all SDL falls back to drawing into memory, where nobody could play:
+    // that counts as no display unless it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        started_ = false;
+        error = "no display (neither DISPLAY nor WAYLAND_DISPLAY leads to a screen)";
+    }
     return started_;
 }
 

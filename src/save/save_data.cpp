@@ -2,6 +2,7 @@
 #include "save/save_data.h"
 
 #include <cstdio>
+#include <string>
 
 namespace quindle {
 
@@ -80,11 +81,13 @@ SaveData decodeSaveData(const std::vector<uint8_t>& bytes) {
 void loadSaveData(Game& game) {
     Platform& p = game.platform;
     // A directory of that name, or no file at all, leaves the defaults.
-    if (!p.isRegularFile(saveFileName)) {
+    const std::string& path = game.launch.savePath;
+    if (!p.isRegularFile(path)) {
         return;
     }
-    // A file that cannot be read leaves the defaults too.
-    if (auto bytes = p.readFile(saveFileName)) {
+    // A file that cannot be read leaves the defaults too. Only the bytes the layout uses are
+    // read, so a huge file costs neither memory nor time.
+    if (auto bytes = p.readFile(path, saveFileSize)) {
         game.save = decodeSaveData(*bytes);
     }
 }
@@ -94,7 +97,7 @@ void writeSaveData(Game& game) {
     // writeFileAtomic replaces the file in one step, so a crash or power loss mid-save leaves
     // the previous save intact instead of a torn or empty one. A save that fails must not
     // disturb the quit or the round: one line on standard error, and the game goes on.
-    if (!p.writeFileAtomic(saveFileName, encodeSaveData(game.save))) {
+    if (!p.writeFileAtomic(game.launch.savePath, encodeSaveData(game.save))) {
         std::fprintf(stderr, "Quindle: the save was not written (%s)\n", p.lastError().c_str());
     }
 }

@@ -1,16 +1,56 @@
-// The program's entry point: the real platform, one Game, runGame (which never returns).
+// The program's entry point: the command line, the game's folders, the real platform, one
+// Game, runGame (which never returns).
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/sdl_platform.h"
 #include "game/game.h"
+#include "shell/command_line.h"
+#include "shell/data_folders.h"
 #include "shell/startup.h"
 
-int main() {
+int main(int argc, char** argv) {
+    using quindle::CommandLine;
+    // Everything the command line decides is settled before any window or box opens.
+    const std::string name = argc > 0 && argv[0] ? argv[0] : "quindle";
+    const CommandLine line =
+        quindle::parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::fputs(quindle::usageText(name).c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::fputs(quindle::versionText().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Wrong:
+            std::fprintf(stderr, "%s: %s\n%s", name.c_str(), line.problem.c_str(),
+                         quindle::usageText(name).c_str());
+            return 2;
+        case CommandLine::Action::Play:
+            break;
+    }
+
+    const quindle::GameFolders folders =
+        quindle::findGameFolders(quindle::thisProgramSearch(line.dataFolder, argv[0]));
+    if (!folders.found) {
+        std::string tried;
+        for (const std::string& folder : folders.tried)
+            tried += (tried.empty() ? "" : ", ") + folder;
+        std::fprintf(stderr,
+                     "Quindle: its pictures and sounds (Graphics/ and Audio/) are in none of: %s\n",
+                     tried.c_str());
+        return 1;
+    }
+
     auto platform = quindle::createSdlPlatform();
     if (!platform) {
         std::fprintf(stderr, "Quindle: the platform services could not be started\n");
         return 1;
     }
     quindle::Game game(*platform);
+    game.launch.dataFolder = folders.dataFolder;
+    game.launch.savePath = folders.savePath;
+    game.launch.displayDepth = line.displayDepth;
     quindle::runGame(game);
 }

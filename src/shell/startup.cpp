@@ -24,6 +24,7 @@ constexpr const char* questionNotice = "\xC2\xA9 2026 VELMARO";
 
 constexpr int answerYes = 1;
 constexpr int answerCancel = -1;
+constexpr int answerCannotAsk = askNotShown;
 
 // The logo splash: an overlay that starts far above opaque, so the screen stays black for a
 // while before the logo fades in, holds, and fades out again.
@@ -61,7 +62,7 @@ void loadPicture(Game& game, const PictureFile& file, const MaskColour*& mask) {
         p.setMaskColour(file.mask.r, file.mask.g, file.mask.b);
     }
     mask = &file.mask;
-    const std::string path = std::string("Graphics/") + file.name + ".png";
+    const std::string path = game.launch.dataFolder + "Graphics/" + file.name + ".png";
     // A picture of one frame is loaded whole; a strip is cut into its cells.
     const ImageRef ref = file.cellWidth == 0 ? p.loadImage(path)
                                              : p.loadImageStrip(path, file.cellWidth,
@@ -71,7 +72,7 @@ void loadPicture(Game& game, const PictureFile& file, const MaskColour*& mask) {
 }
 
 void loadSoundFile(Game& game, const SoundFile& file) {
-    const std::string path = std::string("Audio/") + file.name + ".ogg";
+    const std::string path = game.launch.dataFolder + "Audio/" + file.name + ".ogg";
     const SoundRef ref = game.platform.loadSound(path, file.looping);
     if (ref == 0) assetFailed(game, path);
     game.assets.*file.ref = ref;
@@ -86,21 +87,35 @@ bool splashSkipPressed(Platform& p) {
     return p.joyHit(0, 0) == 1;
 }
 
+// A box that cannot be shown at all means there is no display to play on: that is a failure,
+// unlike the player's Cancel.
+int ask(Platform& p, const char* lastLine) {
+    const int answer = p.askYesNoCancel(question(lastLine));
+    if (answer == answerCannotAsk) {
+        p.showError("cannot ask the start-up question: " + p.lastError());
+        p.endProgram(1);
+    }
+    return answer;
+}
+
 }  // namespace
 
 void askDisplayMode(Game& game) {
     Platform& p = game.platform;
-    const int fullScreen = p.askYesNoCancel(question("Full screen?"));
-    if (fullScreen == answerCancel) p.endProgram(0);
-
-    int depth = windowDepth;
-    if (fullScreen == answerYes) {
-        const int deep = p.askYesNoCancel(question("32 Bit colour depth?"));
-        if (deep == answerCancel) p.endProgram(0);
-        depth = deep == answerYes ? fullScreenDepth32 : fullScreenDepth16;
+    // A display chosen on the command line is opened without asking.
+    int depth = game.launch.displayDepth;
+    if (depth < 0) {
+        const int fullScreen = ask(p, "Full screen?");
+        if (fullScreen == answerCancel) p.endProgram(0);
+        depth = windowDepth;
+        if (fullScreen == answerYes) {
+            const int deep = ask(p, "32 Bit colour depth?");
+            if (deep == answerCancel) p.endProgram(0);
+            depth = deep == answerYes ? fullScreenDepth32 : fullScreenDepth16;
+        }
     }
     if (!p.openGraphics(screenWidth, screenHeight, depth, refreshHertz)) {
-        p.showError("Quindle could not open its display: " + p.lastError());
+        p.showError("cannot open the display: " + p.lastError());
         p.endProgram(1);
     }
     if (depth != windowDepth) p.hidePointer();

@@ -77,7 +77,11 @@ TEST(Files, ReadWriteAndReplaceInTheWorkFolder) {
     EXPECT_FALSE(p.writeFileAtomic("save.qdl", {7, 7}));
     EXPECT_NE(p.lastError().find("save.qdl"), std::string::npos) << p.lastError();
     EXPECT_EQ(p.readFile("save.qdl"), (std::vector<uint8_t>{9}));
-    EXPECT_FALSE(p.writeFileAtomic("no/such/folder/save.qdl", {1}));
+    // Missing folders on the way are made; a file standing where a folder should be is a
+    // failure.
+    EXPECT_TRUE(p.writeFileAtomic("no/such/folder/save.qdl", {1}));
+    EXPECT_EQ(p.readFile("no/such/folder/save.qdl"), (std::vector<uint8_t>{1}));
+    EXPECT_FALSE(p.writeFileAtomic("empty/folder/save.qdl", {1}));
 }
 
 TEST(Files, TemporaryWorkFolderGoesAndAssetsAreLinkedIn) {

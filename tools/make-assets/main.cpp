@@ -1,10 +1,12 @@
 // The asset generator: draws every picture and synthesises every sound of the game into
-// <folder>/Graphics and <folder>/Audio, or writes the preview sheets with --preview <folder>.
+// <folder>/Graphics and <folder>/Audio, or writes the preview sheets with --preview <folder>,
+// or the desktop icons <size>.png with --icons <folder>.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "app_icon.h"
 #include "catalogue.h"
 #include "png_writer.h"
 #include "preview.h"
@@ -58,8 +60,23 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+        std::filesystem::create_directories(argv[2]);
+        bool ok = true;
+        for (const int size : appIconSizes) {
+            std::string error;
+            const std::string path = std::string(argv[2]) + "/" + std::to_string(size) + ".png";
+            if (!writePngWithAlpha(path, drawAppIcon(size), error)) {
+                std::fprintf(stderr, "make-assets: icon %d: %s\n", size, error.c_str());
+                ok = false;
+            }
+        }
+        return ok ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make-assets <game folder> | make-assets --preview <folder>\n");
+        std::fprintf(stderr,
+                     "usage: make-assets <game folder> | make-assets --preview <folder> | "
+                     "make-assets --icons <folder>\n");
         return 2;
     }
     return makeAll(argv[1]) ? 0 : 1;

@@ -28,4 +28,27 @@ bool writePng(const std::string& path, const Canvas& canvas, Rgb mask, std::stri
     return ok;
 }
 
+bool writePngWithAlpha(const std::string& path, const Canvas& canvas, std::string& error) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(canvas.width()) * canvas.height() * 4);
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const bool solid = canvas.opaque(x, y);
+            const Rgb c = solid ? canvas.at(x, y) : Rgb{};
+            bytes.insert(bytes.end(), {c.r, c.g, c.b, static_cast<uint8_t>(solid ? 255 : 0)});
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(canvas.width());
+    image.height = static_cast<png_uint_32>(canvas.height());
+    image.format = PNG_FORMAT_RGBA;
+    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, bytes.data(),
+                                            canvas.width() * 4, nullptr) != 0;
+    if (!ok) error = image.message;
+    png_image_free(&image);
+    return ok;
+}
+
 }  // namespace quindle::assets
