@@ -17,7 +17,9 @@
 #include "platform/pcg_random.h"
 #include "platform/picture.h"
 #include "platform/sdl_joypads.h"
+#include "platform/sdl_display_switch.h"
 #include "platform/sdl_keymap.h"
+#include "platform/sdl_presenter.h"
 #include "platform/sound_data.h"
 #include "platform/timing.h"
 
@@ -31,9 +33,6 @@ using Clock = std::chrono::steady_clock;
 // leaves the window unresponsive. Longer than a frame, so a paced present sleeps in one go:
 // every wake-up costs CPU time.
 constexpr auto pumpInterval = std::chrono::milliseconds(25);
-// Room left around a window for the desktop's panels and the window's frame.
-constexpr int desktopMarginX = 32;
-constexpr int desktopMarginY = 96;
 // A present that returns in under this share of a refresh period did not wait for the refresh.
 constexpr double vsyncBlockShare = 0.5;
 constexpr int vsyncProbeFrames = 8;
@@ -60,24 +59,33 @@ public:
 
     bool openGraphics(int width, int height, int depth, int hertz) override;
     void presentFrame(int mode) override;
-    void clearScreen() override { canvas_.clear(); }
+    void clearScreen() override {
+        shownUntouched_ = false;
+        canvas_.clear();
+    }
     void setClearColour(int r, int g, int b) override { canvas_.setClearColour(r, g, b); }
     void setDrawColour(int r, int g, int b) override { canvas_.setDrawColour(r, g, b); }
     void setDrawAlpha(float opacity) override { canvas_.setDrawAlpha(opacity); }
     void setBlendMode(int mode) override { canvas_.setBlendMode(mode); }
     void setViewport(int x, int y, int w, int h) override { canvas_.setViewport(x, y, w, h); }
     void drawImage(ImageRef image, int x, int y, int frame) override {
+        shownUntouched_ = false;
         canvas_.drawImage(image, x, y, frame);
     }
     void tileImage(ImageRef image, int x, int y, int frame) override {
+        shownUntouched_ = false;
         canvas_.tileImage(image, x, y, frame);
     }
-    void drawRect(int x, int y, int w, int h) override { canvas_.drawRect(x, y, w, h); }
+    void drawRect(int x, int y, int w, int h) override {
+        shownUntouched_ = false;
+        canvas_.drawRect(x, y, w, h);
+    }
     void setMaskColour(int r, int g, int b) override { mask_ = MaskColour{r, g, b}; }
     ImageRef loadImage(const std::string& path) override;
     ImageRef loadImageStrip(const std::string& path, int cellWidth, int cellHeight, int firstCell,
                             int cellCount) override;
-    void hidePointer() override { SDL_ShowCursor(SDL_DISABLE); }
+    void hidePointer() override { showPointerWanted(false); }
+    void showPointer() override { showPointerWanted(true); }
     void setAppTitle(const std::string& text) override;
 
     int keyHit(int keyCode) override;
@@ -127,6 +135,12 @@ private:
     bool probeVsyncBlocks(int hertz);
     void showTarget();
 
+    // Window and full screen, switched by the player at any time.
+    bool takeDisplaySwitchKey(const SDL_KeyboardEvent& key);
+    void switchDisplayMode();
+    void showPointerWanted(bool wanted);
+    void windowChanged();
+
     // The mixer is reached from the audio callback; every use from the game thread holds the
     // device lock. Without a device the mixer is run on the clock instead, so sounds still end
     // when they would have and their channels behave the same.
@@ -150,6 +164,13 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;  // the 640 x 480 picture, scaled into the window at present
+    SdlPresenter presenter_;
+    bool fullScreen_ = false;
+    // The last shown picture is still whole in target_: nothing drawn since. A window resized
+    // or switched during a long delay shows it again instead of a stale or empty screen.
+    bool shownUntouched_ = false;
+    bool pointerWanted_ = true;
+    SDL_Rect windowPlace_{0, 0, 0, 0};  // where the window was before full screen (w 0: never)
     int width_ = 640, height_ = 480;
     Canvas canvas_{640, 480};
     MaskColour mask_;
@@ -235,16 +256,21 @@ void SdlPlatform::pumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_KEYDOWN:
+                if (takeDisplaySwitchKey(e.key)) break;  // the game never sees these
                 if (!e.key.repeat)  // holding a key is one press
                     input_.keyWentDown(virtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym));
                 break;
             case SDL_KEYUP:
+                if (takeDisplaySwitchKey(e.key)) break;
                 input_.keyWentUp(virtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym));
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                     input_.flush();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    windowChanged();
                 break;
             case SDL_QUIT:
                 break;  // the game ends only from its title screen
@@ -293,6 +319,7 @@ int SdlPlatform::waitTicker(TickerRef ticker) {
 
 void SdlPlatform::closeGraphics() {
     canvas_.detach();
+    presenter_.release();
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -321,13 +348,12 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     height_ = height > 0 ? height : 480;
     hertz_ = hertz > 0 ? hertz : 60;
     const bool fullScreen = depth == 16 || depth == 32;
+    fullScreen_ = fullScreen;
+    windowPlace_ = SDL_Rect{0, 0, 0, 0};
 
-    SDL_Rect usable{0, 0, width_, height_};
-    SDL_GetDisplayUsableBounds(0, &usable);
     SDL_DisplayMode desktop{};
     const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
-    int scale = std::max(
-        1, std::min((usable.w - desktopMarginX) / width_, (usable.h - desktopMarginY) / height_));
+    const int scale = startWindowMultiple(width_, height_);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
                    static_cast<int>(SDL_WINDOWPOS_CENTERED), width_ * scale, height_ * scale};
@@ -385,36 +411,17 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     canvas_.setSize(width_, height_);
     canvas_.clear();
     SDL_RaiseWindow(window_);
+    showPointerWanted(pointerWanted_);
     pumpEvents();
     return true;
 }
 
 void SdlPlatform::showTarget() {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // The largest 4:3 picture that fits, centred, with black bars around it.
-    SDL_Rect dst{0, 0, outW, outH};
-    if (static_cast<int64_t>(outW) * height_ > static_cast<int64_t>(outH) * width_) {
-        dst.w = static_cast<int>(static_cast<int64_t>(outH) * width_ / height_);
-        dst.x = (outW - dst.w) / 2;
-    } else {
-        dst.h = static_cast<int>(static_cast<int64_t>(outW) * height_ / width_);
-        dst.y = (outH - dst.h) / 2;
-    }
-    // Black bars where the picture does not reach.
-    if (dst.w != outW || dst.h != outH) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
-    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(target_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(target_, 255);
-    SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+    presenter_.show(renderer_, target_, fullScreen_);
     SDL_RenderPresent(renderer_);
     SDL_SetRenderTarget(renderer_, target_);
     canvas_.restoreClip();
+    shownUntouched_ = true;
 }
 
 void SdlPlatform::presentFrame(int mode) {
@@ -432,6 +439,43 @@ void SdlPlatform::presentFrame(int mode) {
     }
     lastPresent_ = Clock::now();
     pumpEvents();
+}
+
+// ---------------------------------------------------------------- window and full screen
+
+// The switch keys are taken here, down and up, so no screen of the game ever reads them: Enter
+// with Alt held selects nothing.
+bool SdlPlatform::takeDisplaySwitchKey(const SDL_KeyboardEvent& key) {
+    const bool altHeld = (key.keysym.mod & KMOD_ALT) != 0 || input_.keyHeld(vk::LeftAlt) != 0 ||
+                         input_.keyHeld(vk::RightAlt) != 0;
+    if (!isDisplaySwitchKey(key.keysym.scancode, altHeld)) return false;
+    if (key.type == SDL_KEYDOWN && !key.repeat) switchDisplayMode();
+    return true;
+}
+
+// The colour depth stays as opened: a window started so switches to 32-bit full screen, a
+// 16-bit full screen keeps its 5-6-5 picture in the window. The ticker, the mixer and the
+// game's own state are not touched; focus changes on the way flush input as always.
+void SdlPlatform::switchDisplayMode() {
+    if (!window_) return;
+    if (fullScreen_) {
+        leaveFullScreen(window_, windowPlace_, width_, height_);
+    } else {
+        windowPlace_ = enterFullScreen(window_);
+    }
+    fullScreen_ = !fullScreen_;
+    showPointerWanted(pointerWanted_);
+    windowChanged();
+}
+
+// Full screen never shows the pointer; a window shows it when the game wants it (the menus).
+void SdlPlatform::showPointerWanted(bool wanted) {
+    pointerWanted_ = wanted;
+    SDL_ShowCursor(wanted && !fullScreen_ ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlPlatform::windowChanged() {
+    if (renderer_ && shownUntouched_) showTarget();
 }
 
 ImageRef SdlPlatform::loadImage(const std::string& path) {
