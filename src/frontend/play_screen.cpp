@@ -157,8 +157,8 @@ void drawPlayScreen(Game& game) {
     if (pausing) holdPause(game);
 }
 
-void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string& name,
-                      int nameRow) {
+void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string& name, int nameRow,
+                      NameCursor cursor) {
     Platform& p = game.platform;
     drawBaseComposition(game, false);
 
@@ -178,6 +178,10 @@ void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string&
             if (i < static_cast<int>(name.size())) {
                 const int code = static_cast<unsigned char>(name[static_cast<size_t>(i)]);
                 if (code >= 'A' && code <= 'Z') cell = firstLetterCell + (code - 'A');
+            } else if (cursor.shown && i == static_cast<int>(name.size())) {
+                const char c = cursor.character;
+                if (!cursor.lit || c == ' ') continue;
+                if (c >= 'A' && c <= 'Z') cell = firstLetterCell + (c - 'A');
             }
             p.drawImage(game.assets.menufont, nameFirstX + nameStepX * i, y, cell);
         }

@@ -12,6 +12,14 @@ enum ResultBanner : int {
     BannerDraw = 6,
     BannerHighScore = 7,
 };
+// The character a joypad player is choosing, at the name's next place: drawn while lit, that
+// place left empty in the dark half of the blink (a space offered is a steady gap).
+struct NameCursor {
+    bool shown = false;
+    bool lit = false;
+    char character = 'A';
+};
 void drawPlayScreen(Game& game);
-void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string& name, int nameRow);
+void drawResultScreen(Game& game, int bannerP1, int bannerP2, const std::string& name, int nameRow,
+                      NameCursor cursor = {});
 }  // namespace quindle

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/pad_name_entry.h"
 #include "frontend/play_screen.h"
 #include "save/save_data.h"
 #include "shell/round.h"
@@ -139,14 +140,23 @@ void enterHighScore(Game& game) {
     std::string name;
     // Keys pressed during the result pause are not typed.
     p.flushInput();
+    // Only the entering player's own pad, if they play with one; its keys work all the same.
+    PadNameEntry pad =
+        startPadNameEntry(p, entering == 1 ? game.save.controlSchemeP1 : game.save.controlSchemeP2);
     const int bannerP1 = entering == 1 ? BannerHighScore : BannerGameOver;
     const int bannerP2 = entering == 2 ? BannerHighScore : BannerGameOver;
     for (;;) {
-        if (const int k = takeNameKey(p); k != 0) applyNameKey(name, k);
-        drawResultScreen(game, bannerP1, bannerP2, name, nameRow);
+        // One character a frame: a key first, else a pad button, whose press otherwise waits.
+        int k = takeNameKey(p);
+        if (k == 0) k = takePadNameKey(p, pad);
+        if (k != 0) applyNameKey(name, k);
+        stepPadNameEntry(p, pad);
+        drawResultScreen(game, bannerP1, bannerP2, name, nameRow, padNameCursor(pad));
         p.presentFrame(-1);
-        // Esc and Enter both accept the name typed so far; the third character ends it at once.
-        if (p.keyHit(vk::Escape) != 0 || p.keyHit(vk::Enter) != 0 || name.size() >= nameLength) {
+        // Esc, Enter and the pad's start button all accept the name typed so far; the third
+        // character ends it at once.
+        if (p.keyHit(vk::Escape) != 0 || p.keyHit(vk::Enter) != 0 || padEndsNameEntry(p, pad) ||
+            name.size() >= nameLength) {
             break;
         }
     }

@@ -14,9 +14,9 @@ void SdlPresenter::release() {
 SDL_Texture* SdlPresenter::fitted(SDL_Renderer* renderer, SDL_Texture*& texture, int& w, int& h,
                                   Uint32 format, int width, int height, SDL_ScaleMode scale) {
     Uint32 have = 0;
-    if (texture && (w != width || h != height ||
-                    SDL_QueryTexture(texture, &have, nullptr, nullptr, nullptr) != 0 ||
-                    have != format)) {
+    if (texture &&
+        (w != width || h != height ||
+         SDL_QueryTexture(texture, &have, nullptr, nullptr, nullptr) != 0 || have != format)) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
     }
@@ -77,8 +77,8 @@ void SdlPresenter::show(SDL_Renderer* renderer, SDL_Texture* picture, bool fullS
     if (format == SDL_PIXELFORMAT_RGB565) {
         // The filtered colours are cut to 5-6-5 as a 16-bit display would show them, then
         // copied one to one.
-        SDL_Texture* sized = fitted(renderer, sizedTexture_, sizedW_, sizedH_, format, dst.w,
-                                    dst.h, SDL_ScaleModeNearest);
+        SDL_Texture* sized = fitted(renderer, sizedTexture_, sizedW_, sizedH_, format, dst.w, dst.h,
+                                    SDL_ScaleModeNearest);
         if (sized && SDL_SetRenderTarget(renderer, sized) == 0) {
             copyOpaque(renderer, source, nullptr, SDL_ScaleModeLinear);
             SDL_SetRenderTarget(renderer, nullptr);

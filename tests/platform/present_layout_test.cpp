@@ -1,13 +1,13 @@
 // Where the picture goes for each window and display size, and how it is scaled there: whole
 // multiples in exact blocks, or a sharp fill whose game columns differ by at most one pixel.
+#include "platform/present_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-#include "platform/present_layout.h"
 
 namespace quindle {
 namespace {
@@ -20,7 +20,8 @@ constexpr int pictureW = 640, pictureH = 480;
 std::vector<int> footprints(int size, int count) {
     std::vector<int> widths(static_cast<size_t>(count), 0);
     for (int px = 0; px < size; ++px) {
-        const int column = static_cast<int>((static_cast<int64_t>(2 * px + 1) * count) / (2 * size));
+        const int column =
+            static_cast<int>((static_cast<int64_t>(2 * px + 1) * count) / (2 * size));
         ++widths[static_cast<size_t>(column)];
     }
     return widths;
