@@ -2,7 +2,8 @@
 # The real game in a window on a large display: it opens at twice the picture's size, a window
 # resized to 1400 x 1000 shows 1280 x 960 of exact 2 x 2 blocks centred on black, F11 gives full
 # screen and F11 again the window at its old size, and Alt+Enter on the main menu switches
-# without selecting. Usage: e2e_window_and_full_screen.sh <build-folder> <source-folder>
+# without selecting; the pointer shows over the window on the menus and hides in a round, where
+# F11 works as well. Usage: e2e_window_and_full_screen.sh <build-folder> <source-folder>
 source "$(dirname "$0")/e2e_common.bash"
 e2e_screen=1600x1200
 e2e_begin "$@"
@@ -112,13 +113,38 @@ xdotool key alt+Return
 poll 10 window_is 1400 1000 && ok "Alt+Enter again: the window at 1400 x 1000" ||
   fail "after Alt+Enter again the window is ${win_w}x${win_h}"
 focus_game
-press Escape Escape
+picture_at 2
+pointer_is() { [ "$("$e2e_work/x_probe" pointer)" = "$1" ]; }
+poll 5 pointer_is visible && ok "the pointer shows over the window on the main menu" ||
+  fail "the pointer is hidden over the window on the main menu"
+
+# --- a round: the pointer keeps out of the way, and F11 works here too
+press Return
+wait_art 20 round titlesmall.png 00ff00 201 32 && ok "Enter on the main menu starts a single-player round" ||
+  fail "no round after Enter on the main menu:$art_mismatch"
+poll 5 pointer_is hidden && ok "the pointer is hidden over the window in a round" ||
+  fail "the pointer shows over the window in a round"
+xdotool key F11
+poll 10 window_is 1600 1200 && ok "F11 in a round: full screen" || fail "F11 in a round left the window ${win_w}x${win_h}"
+picture_filling
+wait_art 20 round-full titlesmall.png 00ff00 201 32 && ok "the round goes on in full screen" ||
+  fail "the round does not show in full screen:$art_mismatch"
+xdotool key F11
+poll 10 window_is 1400 1000 && ok "F11 again in the round: the window at 1400 x 1000" ||
+  fail "after F11 again in the round the window is ${win_w}x${win_h}"
+picture_at 2
+focus_game
+press Escape  # ends the round: no high score, back to the title after the result
+wait_art 30 title-again "${title_picture[@]}" || fail "the title did not follow the round:$art_mismatch"
+poll 5 pointer_is visible && ok "the pointer shows again on the title" ||
+  fail "the pointer stays hidden on the title after the round"
+press Escape
 if wait_exit 30; then
-  [ "$game_status" = 0 ] && ok "Esc, Esc: main menu, title, quit (status 0)" || fail "the game ended with status $game_status"
+  [ "$game_status" = 0 ] && ok "Esc on the title quits (status 0)" || fail "the game ended with status $game_status"
 else
-  fail "Esc twice from the main menu did not end the game"
+  fail "Esc on the title did not end the game"
 fi
 want=$(save_bytes 10 1 1 1 0)
-[ "$(hex_of "$e2e_game/save.qdl" 2>/dev/null)" = "$want" ] && ok "save.qdl holds the defaults: no round was played" ||
+[ "$(hex_of "$e2e_game/save.qdl" 2>/dev/null)" = "$want" ] && ok "save.qdl holds the defaults" ||
   fail "save.qdl is $(hex_of "$e2e_game/save.qdl" 2>/dev/null || echo missing), not the defaults"
 e2e_end
