@@ -34,7 +34,16 @@ SDL_Texture* SdlPresenter::fitted(SDL_Renderer* renderer, SDL_Texture*& texture,
 namespace {
 void copyOpaque(SDL_Renderer* renderer, SDL_Texture* from, const SDL_Rect* to,
                 SDL_ScaleMode scale) {
-    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+    // SDL's software renderer widens 5-6-5 to 8 bits two ways: its unscaled plain copy by a
+    // table of its own, every other copy as v * 255 / 31 (and / 63). A blended copy of an opaque
+    // picture is the same copy, widened the second way, so a 16-bit picture shows the same
+    // colours at every size.
+    int w = 0, h = 0;
+    Uint32 format = 0;
+    SDL_QueryTexture(from, &format, nullptr, &w, &h);
+    const bool unscaled = to && to->w == w && to->h == h;
+    const bool widenAsScaled = format == SDL_PIXELFORMAT_RGB565 && unscaled;
+    SDL_SetTextureBlendMode(from, widenAsScaled ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(from, 255, 255, 255);
     SDL_SetTextureAlphaMod(from, 255);
     SDL_SetTextureScaleMode(from, scale);

@@ -8,17 +8,6 @@ source "$(dirname "$0")/e2e_common.bash"
 e2e_screen=1600x1200
 e2e_begin "$@"
 
-# window_geometry: sets win_x, win_y, win_w, win_h of the game's window.
-window_geometry() {
-  local info
-  info=$(xwininfo -id "$game_wid")
-  win_x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-  win_y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-  win_w=$(awk '/Width:/ { print $2 }' <<<"$info")
-  win_h=$(awk '/Height:/ { print $2 }' <<<"$info")
-}
-# window_is <w> <h>: the window has that size (polled: the X server carries requests out late).
-window_is() { window_geometry && [ "$win_w" = "$1" ] && [ "$win_h" = "$2" ]; }
 # picture_at <multiple>: the picture as a window shows it, a whole multiple centred.
 picture_at() {
   pic_w=$((640 * $1))
