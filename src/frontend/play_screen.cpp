@@ -132,7 +132,7 @@ void showRoundFrame(Game& game) {
 }
 
 void drawResultScreen(const Game& game, int bannerP1, int bannerP2, const std::string& name,
-                      int nameRow) {
+                      int nameRow, NameCursor cursor) {
     Platform& p = game.platform;
     drawBaseComposition(game);
 
@@ -153,6 +153,10 @@ void drawResultScreen(const Game& game, int bannerP1, int bannerP2, const std::s
             if (i < static_cast<int>(name.size())) {
                 const int code = static_cast<unsigned char>(name[static_cast<size_t>(i)]);
                 if (code >= 'A' && code <= 'Z') cell = firstLetterCell + (code - 'A');
+            } else if (cursor.shown && i == static_cast<int>(name.size())) {
+                const char c = cursor.character;
+                if (!cursor.lit || c == ' ') continue;
+                if (c >= 'A' && c <= 'Z') cell = firstLetterCell + (c - 'A');
             }
             p.drawImage(game.assets.menufont, nameFirstX + nameStepX * i, y, cell);
         }

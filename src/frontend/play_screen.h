@@ -14,6 +14,14 @@ enum ResultBanner : int {
     BannerHighScore = 7,
 };
 
+// The character a joypad player is choosing, at the name's next place: drawn while lit, that
+// place left empty in the dark half of the blink (a space offered is a steady gap).
+struct NameCursor {
+    bool shown = false;
+    bool lit = false;
+    char character = 'A';
+};
+
 // Drawing only reads the game.
 // The running round under its fade. While a pause is asked the fade is left to the pause,
 // which lays it over its own first frame.
@@ -21,7 +29,7 @@ void drawPlayScreen(const Game& game);
 void drawPauseScreen(const Game& game);
 void drawFadeOverlay(const Game& game);
 void drawResultScreen(const Game& game, int bannerP1, int bannerP2, const std::string& name,
-                      int nameRow);
+                      int nameRow, NameCursor cursor = {});
 
 // The frame step, in its fixed order around a frame's drawing. Before: while a running round
 // fades in the blink counter moves on, the panels' numbers are held to what they can show,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/pad_name_entry.h"
 #include "frontend/play_screen.h"
 #include "game/screen.h"
 #include "save/save_data.h"
@@ -70,9 +71,9 @@ int takeNameKey(Platform& p) {
 
 // The result screen as a frame of the round: its frame step around the drawing.
 void showResultFrame(Game& game, int bannerP1, int bannerP2, const std::string& name,
-                     int nameRow) {
+                     int nameRow, NameCursor cursor = {}) {
     beginFrame(game, FrameKind::Result);
-    drawResultScreen(game, bannerP1, bannerP2, name, nameRow);
+    drawResultScreen(game, bannerP1, bannerP2, name, nameRow, cursor);
     endFrame(game);
 }
 
@@ -145,14 +146,22 @@ void enterHighScore(Game& game) {
     std::string name;
     // Keys pressed during the result pause are not typed.
     p.flushInput();
+    // Only the entering player's own pad, if they play with one; its keys work all the same.
+    PadNameEntry pad =
+        startPadNameEntry(p, entering == 1 ? game.save.controlSchemeP1 : game.save.controlSchemeP2);
     const int bannerP1 = entering == 1 ? BannerHighScore : BannerGameOver;
     const int bannerP2 = entering == 2 ? BannerHighScore : BannerGameOver;
     for (;;) {
-        if (const int k = takeNameKey(p); k != 0) applyNameKey(name, k);
-        showResultFrame(game, bannerP1, bannerP2, name, nameRow);
+        // One character a frame: a key first, else a pad button, whose press otherwise waits.
+        int k = takeNameKey(p);
+        if (k == 0) k = takePadNameKey(p, pad);
+        if (k != 0) applyNameKey(name, k);
+        stepPadNameEntry(p, pad);
+        showResultFrame(game, bannerP1, bannerP2, name, nameRow, padNameCursor(pad));
         p.presentFrame(Present::Paced);
-        // Esc and Enter both accept the name typed so far; the third character ends it at once.
-        if (p.keyHit(vk::Escape) != 0 || p.keyHit(vk::Enter) != 0 ||
+        // Esc, Enter and the pad's start button all accept the name typed so far; the third
+        // character ends it at once.
+        if (p.keyHit(vk::Escape) != 0 || p.keyHit(vk::Enter) != 0 || padEndsNameEntry(p, pad) ||
             name.size() >= highScoreNameLength) {
             break;
         }

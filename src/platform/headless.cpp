@@ -358,6 +358,7 @@ ImageRef HeadlessPlatform::loadImageStrip(const std::string& path, int cellWidth
 }
 
 void HeadlessPlatform::hidePointer() { impl_->pointerHidden = true; }
+void HeadlessPlatform::showPointer() { impl_->pointerHidden = false; }
 void HeadlessPlatform::setAppTitle(const std::string& text) { impl_->title = text; }
 
 uint32_t HeadlessPlatform::backPixel(int x, int y) const {
@@ -588,7 +589,10 @@ const std::vector<std::string>& HeadlessPlatform::questions() const { return imp
 const std::vector<std::string>& HeadlessPlatform::errorsShown() const { return impl_->errors; }
 bool HeadlessPlatform::graphicsOpen() const { return impl_->graphicsOpen; }
 int HeadlessPlatform::graphicsDepth() const { return impl_->depth; }
-bool HeadlessPlatform::pointerHidden() const { return impl_->pointerHidden; }
+// As on the real display: full screen never shows the pointer.
+bool HeadlessPlatform::pointerHidden() const {
+    return impl_->pointerHidden || (impl_->graphicsOpen && impl_->depth != 0);
+}
 const std::string& HeadlessPlatform::appTitle() const { return impl_->title; }
 std::vector<DrawCall>& HeadlessPlatform::drawLog() { return impl_->drawLog; }
 std::vector<SoundCall>& HeadlessPlatform::soundLog() { return impl_->soundLog; }

@@ -151,6 +151,7 @@ public:
     ImageRef loadImageStrip(const std::string& path, int cellWidth, int cellHeight,
                             int firstCell, int cellCount) override;
     void hidePointer() override;
+    void showPointer() override;
     void setAppTitle(const std::string& text) override;
     int keyHit(int keyCode) override;
     int keyDown(int keyCode) override;

@@ -89,7 +89,10 @@ public:
     virtual ImageRef loadImage(const std::string& path) = 0;
     virtual ImageRef loadImageStrip(const std::string& path, int cellWidth, int cellHeight,
                                     int firstCell, int cellCount) = 0;
+    // The mouse pointer over the window: hidden during rounds, shown on the menus. Full screen
+    // never shows it.
     virtual void hidePointer() = 0;
+    virtual void showPointer() = 0;
     virtual void setAppTitle(const std::string& text) = 0;
 
     // --- input ---

@@ -28,26 +28,35 @@ public:
 
     bool openGraphics(int width, int height, int depth, int hertz) override;
     void presentFrame(Present mode) override;
-    void clearScreen() override { canvas().clear(); }
+    void clearScreen() override {
+        video_.markDrawn();
+        canvas().clear();
+    }
     void setClearColour(int r, int g, int b) override { canvas().setClearColour(r, g, b); }
     void setDrawColour(int r, int g, int b) override { canvas().setDrawColour(r, g, b); }
     void setDrawAlpha(float opacity) override { canvas().setDrawAlpha(opacity); }
     void setBlendMode(BlendMode mode) override { canvas().setBlendMode(mode); }
     void setViewport(int x, int y, int w, int h) override { canvas().setViewport(x, y, w, h); }
     void drawImage(ImageRef image, int x, int y, int frame) override {
+        video_.markDrawn();
         canvas().drawImage(image, x, y, frame);
     }
     void tileImage(ImageRef image, int x, int y, int frame) override {
+        video_.markDrawn();
         canvas().tileImage(image, x, y, frame);
     }
-    void drawRect(int x, int y, int w, int h) override { canvas().drawRect(x, y, w, h); }
+    void drawRect(int x, int y, int w, int h) override {
+        video_.markDrawn();
+        canvas().drawRect(x, y, w, h);
+    }
     void setMaskColour(int r, int g, int b) override { files_.setMaskColour(r, g, b); }
     ImageRef loadImage(const std::string& path) override { return files_.loadImage(path); }
     ImageRef loadImageStrip(const std::string& path, int cellWidth, int cellHeight, int firstCell,
                             int cellCount) override {
         return files_.loadImageStrip(path, cellWidth, cellHeight, firstCell, cellCount);
     }
-    void hidePointer() override { video_.hidePointer(); }
+    void hidePointer() override { video_.setPointerWanted(false); }
+    void showPointer() override { video_.setPointerWanted(true); }
     void setAppTitle(const std::string& text) override { video_.setTitle(text); }
 
     int keyHit(int keyCode) override {
@@ -158,7 +167,19 @@ void SdlPlatform::closeAll() {
 
 void SdlPlatform::pumpEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) input_.handle(e);
+    while (SDL_PollEvent(&e)) {
+        // The switch between window and full screen is the platform's own: the game never
+        // sees its keys.
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+            const bool altHeld = input_.state().keyHeld(vk::LeftAlt) != 0 ||
+                                 input_.state().keyHeld(vk::RightAlt) != 0;
+            if (video_.takeDisplaySwitchKey(e.key, altHeld)) continue;
+        }
+        input_.handle(e);
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          e.window.event == SDL_WINDOWEVENT_EXPOSED))
+            video_.windowChanged();
+    }
     audio_.advanceSilentMixer();
 }
 

@@ -6,12 +6,11 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/sdl_display_switch.h"
+
 namespace quindle {
 
 namespace {
-// Room left around a window for the desktop's panels and the window's frame.
-constexpr int desktopMarginX = 32;
-constexpr int desktopMarginY = 96;
 // A present that returns in under this share of a refresh period did not wait for the refresh.
 constexpr double vsyncBlockShare = 0.5;
 constexpr int vsyncProbeFrames = 8;
@@ -38,6 +37,7 @@ bool SdlVideo::start(std::string& error) {
 
 void SdlVideo::close() {
     canvas_.detach();
+    presenter_.release();
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -65,13 +65,12 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
     height_ = height > 0 ? height : 480;
     hertz_ = hertz > 0 ? hertz : 60;
     const bool fullScreen = depth == 16 || depth == 32;
+    fullScreen_ = fullScreen;
+    windowPlace_ = SDL_Rect{0, 0, 0, 0};
 
-    SDL_Rect usable{0, 0, width_, height_};
-    SDL_GetDisplayUsableBounds(0, &usable);
     SDL_DisplayMode desktop{};
     const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
-    int scale = std::max(
-        1, std::min((usable.w - desktopMarginX) / width_, (usable.h - desktopMarginY) / height_));
+    const int scale = startWindowMultiple(width_, height_);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
                    static_cast<int>(SDL_WINDOWPOS_CENTERED), width_ * scale, height_ * scale};
@@ -129,35 +128,16 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
     canvas_.setSize(width_, height_);
     canvas_.clear();
     SDL_RaiseWindow(window_);
+    setPointerWanted(pointerWanted_);
     return true;
 }
 
 void SdlVideo::showTarget() {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // The largest 4:3 picture that fits, centred, with black bars around it.
-    SDL_Rect dst{0, 0, outW, outH};
-    if (static_cast<int64_t>(outW) * height_ > static_cast<int64_t>(outH) * width_) {
-        dst.w = static_cast<int>(static_cast<int64_t>(outH) * width_ / height_);
-        dst.x = (outW - dst.w) / 2;
-    } else {
-        dst.h = static_cast<int>(static_cast<int64_t>(outW) * height_ / width_);
-        dst.y = (outH - dst.h) / 2;
-    }
-    // Black bars where the picture does not reach.
-    if (dst.w != outW || dst.h != outH) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
-    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(target_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(target_, 255);
-    SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+    presenter_.show(renderer_, target_, fullScreen_);
     SDL_RenderPresent(renderer_);
     SDL_SetRenderTarget(renderer_, target_);
     canvas_.restoreClip();
+    shownUntouched_ = true;
 }
 
 void SdlVideo::present(bool paced, SdlClock& clock) {
@@ -172,6 +152,37 @@ void SdlVideo::present(bool paced, SdlClock& clock) {
             std::this_thread::sleep_until(lastPresent_ + period);
     }
     lastPresent_ = Clock::now();
+}
+
+bool SdlVideo::takeDisplaySwitchKey(const SDL_KeyboardEvent& key, bool altHeld) {
+    altHeld = altHeld || (key.keysym.mod & KMOD_ALT) != 0;
+    if (!isDisplaySwitchKey(key.keysym.scancode, altHeld)) return false;
+    if (key.type == SDL_KEYDOWN && !key.repeat) switchDisplayMode();
+    return true;
+}
+
+// The colour depth stays as opened: a window started so switches to 32-bit full screen, a
+// 16-bit full screen keeps its 5-6-5 picture in the window. The ticker, the mixer and the
+// game's own state are not touched; focus changes on the way flush input as always.
+void SdlVideo::switchDisplayMode() {
+    if (!window_) return;
+    if (fullScreen_) {
+        leaveFullScreen(window_, windowPlace_, width_, height_);
+    } else {
+        windowPlace_ = enterFullScreen(window_);
+    }
+    fullScreen_ = !fullScreen_;
+    setPointerWanted(pointerWanted_);
+    windowChanged();
+}
+
+void SdlVideo::setPointerWanted(bool wanted) {
+    pointerWanted_ = wanted;
+    SDL_ShowCursor(wanted && !fullScreen_ ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlVideo::windowChanged() {
+    if (renderer_ && shownUntouched_) showTarget();
 }
 
 void SdlVideo::setTitle(const std::string& text) {

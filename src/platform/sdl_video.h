@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/canvas.h"
+#include "platform/sdl_presenter.h"
 #include "platform/sdl_clock.h"
 #include "platform/timing.h"
 
@@ -38,18 +39,35 @@ public:
     SDL_Window* window() const { return window_; }
     const std::string& title() const { return title_; }
     void setTitle(const std::string& text);
-    void hidePointer() { SDL_ShowCursor(SDL_DISABLE); }
+    // Full screen never shows the pointer; a window shows it when the game wants it (the menus).
+    void setPointerWanted(bool wanted);
+
+    // Something was drawn into the picture since it was last shown.
+    void markDrawn() { shownUntouched_ = false; }
+    // F11, or Enter with Alt held: taken here, down and up, so no screen of the game ever reads
+    // them (Enter with Alt held selects nothing). True when the key was one of them.
+    bool takeDisplaySwitchKey(const SDL_KeyboardEvent& key, bool altHeld);
+    // The window was resized or uncovered: the last picture is shown again when nothing has
+    // been drawn since, so a long delay never leaves a stale or empty window.
+    void windowChanged();
 
 private:
     using Clock = std::chrono::steady_clock;
     bool probeVsyncBlocks(int hertz);
     void showTarget();
+    void switchDisplayMode();
 
     bool started_ = false;
     std::string title_ = "Quindle";
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;  // the 640 x 480 picture, scaled into the window at present
+    SdlPresenter presenter_;
+    bool fullScreen_ = false;
+    // The last shown picture is still whole in target_: nothing drawn since.
+    bool shownUntouched_ = false;
+    bool pointerWanted_ = true;
+    SDL_Rect windowPlace_{0, 0, 0, 0};  // where the window was before full screen (w 0: never)
     int width_ = 640, height_ = 480;
     Canvas canvas_{640, 480};
     bool vsyncPacing_ = false;

@@ -209,10 +209,13 @@ void runGame(Game& game) {
     p.flushInput();
 
     for (;;) {
+        // The pointer shows over a window on the menus and keeps out of the way in a round.
+        p.showPointer();
         if (runMenus(game) == MenuResult::Quit) {
             writeSaveData(game);
             p.endProgram(0);
         }
+        p.hidePointer();
         setUpRound(game);
         playRound(game);
         finishRound(game);

@@ -96,6 +96,43 @@ TEST_F(RealPlatform, AutoRepeatIsNoPressAndFocusChangesForgetInput) {
     EXPECT_EQ(p->keyDown('D'), 0);
 }
 
+// F11 and Alt+Enter belong to the window, not the game: no screen sees them, whatever the
+// display; Enter without Alt, and Alt itself, stay the game's.
+TEST_F(RealPlatform, TheDisplaySwitchKeysNeverReachTheGame) {
+    for (const bool withDisplay : {false, true}) {
+        SCOPED_TRACE(withDisplay ? "in a window, switched back and forth" : "before the display");
+        if (withDisplay) {
+            ASSERT_TRUE(p->openGraphics(640, 480, 0, 60)) << p->lastError();
+        }
+        key("F11", "F11", true);
+        key("F11", "F11", false);
+        EXPECT_EQ(p->keyHit(0x7A), 0);  // F11's own code
+
+        key("Left Alt", "Left Alt", true);
+        key("Return", "Return", true);
+        EXPECT_EQ(p->keyHit(vk::Enter), 0);
+        EXPECT_EQ(p->keyDown(vk::Enter), 0);
+        key("Return", "Return", false);
+        key("Keypad Enter", "Keypad Enter", true);
+        key("Keypad Enter", "Keypad Enter", false);
+        EXPECT_EQ(p->keyHit(vk::Enter), 0);
+        EXPECT_EQ(p->keyHit(vk::LeftAlt), 1);
+        key("Left Alt", "Left Alt", false);
+
+        key("Right Alt", "Right Alt", true);
+        key("Return", "Return", true);
+        key("Right Alt", "Right Alt", false);
+        key("Return", "Return", false);  // let go after Alt: still not the game's
+        EXPECT_EQ(p->keyHit(vk::Enter), 0);
+
+        key("Return", "Return", true);
+        key("Return", "Return", false);
+        EXPECT_EQ(p->keyHit(vk::Enter), 1);
+        p->keyHit(vk::RightAlt);
+        if (withDisplay) p->presentFrame(Present::Now);  // the picture still shows after two switches
+    }
+}
+
 TEST_F(RealPlatform, GameControllersHotplugByPort) {
     EXPECT_EQ(p->countJoypads(), 0);
     EXPECT_EQ(p->joyAxisX(0), 0.0f);

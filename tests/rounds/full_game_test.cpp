@@ -122,6 +122,8 @@ TEST_F(FullGameTest, StartUpASinglePlayerHighScoreABattleWonByAPlaneThenQuit) {
     int entryFrame = 0, singleScore = 0, singleOutcome = 0, battleOutcome = 0;
     std::array<int, 2> battleScores{};
     std::string typed;
+    // The pointer over the window: frames of the menus and of rounds, and those that showed it.
+    int menuFrames = 0, menuFramesShowing = 0, roundFrames = 0, roundFramesShowing = 0;
     Player p1(1, vk::Left, vk::Right, vk::Up, vk::Down, vk::RightCtrl);
     Player p2(2, 'A', 'D', 'W', 'S', vk::Space);
 
@@ -151,6 +153,14 @@ TEST_F(FullGameTest, StartUpASinglePlayerHighScoreABattleWonByAPlaneThenQuit) {
         ++frames;
         const bool title = drawn(game.assets.title);
         const bool round = drawn(game.assets.game);
+        if (title && (stage == Title1 || stage == Title2 || stage == Title3)) {
+            ++menuFrames;
+            menuFramesShowing += h.pointerHidden() ? 0 : 1;
+        }
+        if (round && (stage == Single || stage == Battle)) {
+            ++roundFrames;
+            roundFramesShowing += h.pointerHidden() ? 0 : 1;
+        }
         switch (stage) {
             case Title1:
             case Title2:
@@ -213,6 +223,12 @@ TEST_F(FullGameTest, StartUpASinglePlayerHighScoreABattleWonByAPlaneThenQuit) {
     }
     ASSERT_EQ(status, 0);
     ASSERT_EQ(stage, Title3);
+
+    // In the window the pointer shows on the menus, never while a round runs.
+    EXPECT_GT(menuFrames, 60);
+    EXPECT_EQ(menuFramesShowing, menuFrames);
+    EXPECT_GT(roundFrames, 100);
+    EXPECT_EQ(roundFramesShowing, 0);
 
     // The single-player round: lines cleared for points, left with Esc, a new high score.
     EXPECT_TRUE(flashSeen);

@@ -280,6 +280,19 @@ wait_window() {
   pic_y=$((win_y + (win_h - pic_h) / 2))
 }
 
+# window_geometry: sets win_x, win_y, win_w, win_h of the game's window as it is now.
+window_geometry() {
+  local info
+  info=$(xwininfo -id "$game_wid")
+  win_x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  win_y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  win_w=$(awk '/Width:/ { print $2 }' <<<"$info")
+  win_h=$(awk '/Height:/ { print $2 }' <<<"$info")
+}
+# window_is <w> <h>: the window has that size now (poll it: the X server carries requests out
+# a moment later).
+window_is() { window_geometry && [ "$win_w" = "$1" ] && [ "$win_h" = "$2" ]; }
+
 focus_game() {
   xdotool mousemove $((win_x + win_w / 2)) $((win_y + win_h / 2))
   xdotool windowfocus --sync "$game_wid" 2>/dev/null || true

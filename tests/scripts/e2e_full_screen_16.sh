@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game answered Yes, then No: full screen at depth 16 with the pointer hidden, the logo
-# splash runs its whole course, the title follows, and Esc on the title quits with a save file
-# of the defaults. Usage: e2e_full_screen_16.sh <build-folder> <source-folder>
+# splash runs its whole course, the title follows, F11 gives a window of 16-bit colour and F11
+# again full screen, and Esc on the title quits with a save file of the defaults.
+# Usage: e2e_full_screen_16.sh <build-folder> <source-folder>
 source "$(dirname "$0")/e2e_common.bash"
 e2e_begin "$@"
 
@@ -42,6 +43,24 @@ fi
 off_grid=$(colours_off_565 "$e2e_work/title.png")
 [ "${off_grid%% *}" = 0 ] && ok "16-bit colour: $off_grid colours off the 5-6-5 grid" ||
   fail "not 16-bit colour: $off_grid colours off the 5-6-5 grid"
+
+# F11: the window at its start size (1 x on this display), centred, still in 16-bit colour;
+# F11 again: full screen once more.
+xdotool key F11
+if poll 10 window_is 640 480; then
+  ok "F11: a window of 640 x 480"
+  pic_x=$win_x pic_y=$win_y pic_w=640 pic_h=480
+  wait_art 20 window "${title_picture[@]}" 16 && ok "the window shows the title in 16-bit colour" ||
+    fail "the window does not show the title in 16-bit colour:$art_mismatch"
+  off_grid=$(colours_off_565 "$e2e_work/window.png")
+  [ "${off_grid%% *}" = 0 ] || fail "the window is not in 16-bit colour: $off_grid colours off the 5-6-5 grid"
+else
+  fail "after F11 the window is ${win_w}x${win_h}, not 640x480"
+fi
+xdotool key F11
+poll 10 window_is 1024 768 && ok "F11 again: full screen" || fail "after F11 again the window is ${win_w}x${win_h}"
+wait_window 10
+wait_art 20 full-again "${title_picture[@]}" 16 || fail "full screen does not show the title again:$art_mismatch"
 
 press Escape
 if wait_exit 30; then

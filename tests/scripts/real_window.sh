@@ -45,7 +45,8 @@ run() {  # run <depth>
     [ "$size" = 1280x960 ] || { echo "FAIL window size $size"; failures=$((failures + 1)); }
     local s=2 ox=0 oy=0 clear="10,20,30"
   else
-    # Full screen at the desktop's size, 4:3 kept: 1600 x 1200 with bars left and right.
+    # Full screen at the desktop's size, 4:3 kept: 1600 x 1200 with bars left and right,
+    # 2 x with nearest sampling and the rest smoothed.
     [ "$size" = 1920x1200 ] || { echo "FAIL screen size $size"; failures=$((failures + 1)); }
     local s=2.5 ox=160 oy=0 clear="8,20,24"  # 5-6-5 bits of 10, 20, 30
     expect "left bar" "$shot" 80 600 "0,0,0"
@@ -58,10 +59,12 @@ run() {  # run <depth>
   expect "clipped bar" "$shot" "$(at 200 $ox)" "$(at 305 $oy)" "0,0,255"
   expect "bar clipped away above" "$shot" "$(at 200 $ox)" "$(at 296 $oy)" "$clear"
   expect "bar clipped away below" "$shot" "$(at 200 $ox)" "$(at 312 $oy)" "$clear"
-  expect "dot" "$shot" "$(at 100.2 $ox)" "$(at 400.2 $oy)" "255,255,255"
-  expect "beside the dot" "$shot" "$(at 101.2 $ox)" "$(at 400.2 $oy)" "$clear"
-  expect "masked pixel" "$shot" "$(at 500.2 $ox)" "$(at 100.2 $oy)" "$clear"
-  expect "tinted pixel" "$shot" "$(at 501.2 $ox)" "$(at 100.2 $oy)" "255,255,0"
+  # Single pixels, each probed in the middle of where it shows: full screen scales sharply,
+  # so the edges of a pixel's area are smoothed into its neighbours.
+  expect "dot" "$shot" "$(at 100.5 $ox)" "$(at 400.5 $oy)" "255,255,255"
+  expect "beside the dot" "$shot" "$(at 101.5 $ox)" "$(at 400.5 $oy)" "$clear"
+  expect "masked pixel" "$shot" "$(at 500.5 $ox)" "$(at 100.5 $oy)" "$clear"
+  expect "tinted pixel" "$shot" "$(at 501.5 $ox)" "$(at 100.5 $oy)" "255,255,0"
 
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   sleep 0.3
