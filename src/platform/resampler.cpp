@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 namespace quindle {
@@ -57,29 +58,54 @@ void resample(const float* in, int64_t inFrames, int channels, int64_t inRate, f
         const double window = r < 1 ? besselI0(kaiserBeta * std::sqrt(1 - r * r)) / windowNorm : 0;
         kernel[j] = static_cast<float>(cutoff * sinc * window);
     }
-    std::vector<float> weights(static_cast<size_t>(2 * half));
-    std::vector<double> sums(static_cast<size_t>(channels));
-    for (int64_t i = 0; i < outFrames; ++i) {
-        // The exact input instant n + frac: integers keep the step free of drift.
-        const int64_t step = i * inRate;
-        const int64_t n = step / outRate;
-        const double frac = static_cast<double>(step % outRate) / static_cast<double>(outRate);
-        const int64_t first = std::max<int64_t>(0, n - half + 1);
-        const int64_t last = std::min<int64_t>(inFrames - 1, n + half);
-        int taps = 0;
-        for (int64_t k = first; k <= last; ++k) {
-            const double at = std::abs(frac + static_cast<double>(n - k)) * tableSteps;
+    const int taps = 2 * half;
+    // Weights of the taps n - half + 1 .. n + half for an output instant frac past input n.
+    const auto weightsAt = [&](double frac, float* weights) {
+        for (int t = 0; t < taps; ++t) {
+            const double at = std::abs(frac + static_cast<double>(half - 1 - t)) * tableSteps;
             const auto j = static_cast<size_t>(at);
             const auto f = static_cast<float>(at - static_cast<double>(j));
-            weights[static_cast<size_t>(taps++)] = kernel[j] + (kernel[j + 1] - kernel[j]) * f;
+            weights[t] = kernel[j] + (kernel[j + 1] - kernel[j]) * f;
         }
-        std::fill(sums.begin(), sums.end(), 0.0);
-        const float* from = in + first * channels;
-        for (int t = 0; t < taps; ++t, from += channels)
-            for (int c = 0; c < channels; ++c)
-                sums[static_cast<size_t>(c)] += from[c] * weights[static_cast<size_t>(t)];
-        for (int c = 0; c < channels; ++c)
-            out[i * channels + c] = static_cast<float>(sums[static_cast<size_t>(c)]);
+    };
+    // The instants repeat every outRate / gcd outputs: when they repeat often enough, their
+    // weights are worked out once (48 kHz to 44.1 kHz has 147 of them, 22.05 kHz two).
+    const int64_t phases = outRate / std::gcd(inRate, outRate);
+    const bool byPhase = phases <= outFrames / 4 && phases * taps <= (int64_t{1} << 22);
+    std::vector<float> phaseWeights(byPhase ? static_cast<size_t>(phases * taps) : 0);
+    for (int64_t p = 0; byPhase && p < phases; ++p)
+        weightsAt(static_cast<double>(p) / static_cast<double>(phases),
+                  &phaseWeights[static_cast<size_t>(p * taps)]);
+    std::vector<float> scratch(static_cast<size_t>(taps));
+    std::vector<float> sums(static_cast<size_t>(channels));
+    const int64_t phaseStep = outRate / phases;
+    for (int64_t i = 0; i < outFrames; ++i) {
+        // The exact input instant n + r / outRate: integers keep the step free of drift.
+        const int64_t step = i * inRate;
+        const int64_t n = step / outRate, r = step % outRate;
+        const float* weights = scratch.data();
+        if (byPhase)
+            weights = &phaseWeights[static_cast<size_t>(r / phaseStep * taps)];
+        else
+            weightsAt(static_cast<double>(r) / static_cast<double>(outRate), scratch.data());
+        // Taps that fall before the start or past the end meet silence.
+        const int64_t k0 = n - half + 1;
+        const int tFirst = static_cast<int>(std::max<int64_t>(0, -k0));
+        const int tEnd = static_cast<int>(std::min<int64_t>(taps, inFrames - k0));
+        const float* from = in + (k0 + tFirst) * channels;
+        float* to = out + i * channels;
+        if (channels == 2) {
+            float left = 0, right = 0;
+            for (int t = tFirst; t < tEnd; ++t, from += 2)
+                left += from[0] * weights[t], right += from[1] * weights[t];
+            to[0] = left, to[1] = right;
+        } else {
+            std::fill(sums.begin(), sums.end(), 0.0f);
+            for (int t = tFirst; t < tEnd; ++t, from += channels)
+                for (int c = 0; c < channels; ++c)
+                    sums[static_cast<size_t>(c)] += from[c] * weights[t];
+            std::copy(sums.begin(), sums.end(), to);
+        }
     }
 }
 

@@ -16,9 +16,10 @@ namespace quindle {
 
 namespace {
 
-// Twenty minutes of stereo: far beyond any sound of the game, and a bound on what a damaged
-// file can make us allocate.
-constexpr int64_t maxDecodedFrames = 20LL * 60 * 48000;
+// Twenty minutes of stereo at the mixer's rate: far beyond any sound of the game, and a bound
+// on what a damaged file can make us allocate, counted after rate conversion (a file claiming a
+// very low rate grows by the same factor).
+constexpr int64_t maxDecodedFrames = 20LL * 60 * mixerRate;
 
 struct MemoryReader {
     const std::vector<uint8_t>* bytes;
@@ -259,14 +260,18 @@ std::optional<SoundData> decodeOgg(const std::vector<uint8_t>& bytes, std::strin
                 target.pcm = &sound.pcm;
             else
                 target.floats = &atFileRate;
-            const int64_t expected = std::clamp<int64_t>(walk.lastGranule, 0, maxDecodedFrames);
+            // The last page's position gives the length; a hostile one is held to what so many
+            // bytes could carry (256 frames a byte is far beyond any real stream).
+            const int64_t expected =
+                std::min({walk.lastGranule, maxDecodedFrames * rate / mixerRate,
+                          static_cast<int64_t>(walk.streamBytes) * 256});
             target.reserveFrames(std::max<int64_t>(expected, got));
         } else if (info->rate != rate) {
             error = "the sample rate changes inside the file";
             failed = true;
             break;
         }
-        if (target.frames + got > maxDecodedFrames) {
+        if (resampledFrames(target.frames + got, rate, mixerRate) > maxDecodedFrames) {
             error = "longer than any sound the game can hold";
             failed = true;
             break;
