@@ -3,8 +3,11 @@
 // the last page and a missing end-of-stream flag are played through, and a cut or damaged page
 // is refused with the file named.
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <numbers>
 
 #include "platform/headless.h"
@@ -170,6 +173,55 @@ TEST(ForeignSounds, CutOrDamagedFilesAreRefusedWithTheFileNamed) {
         p.workDir() + "/shorter.ogg",
         {ogg.begin(), ogg.begin() + static_cast<long>(third.first + third.second)}));
     EXPECT_NE(p.loadSound("shorter.ogg", 0), 0) << p.lastError();
+}
+
+// libvorbisfile's own 16-bit reading of a file, mono doubled to both sides.
+std::vector<int16_t> readByLibvorbisfile(const std::vector<uint8_t>& bytes) {
+    struct Source {
+        const std::vector<uint8_t>* bytes;
+        size_t at;
+    } source{&bytes, 0};
+    const auto read = [](void* out, size_t size, size_t count, void* from) -> size_t {
+        auto* s = static_cast<Source*>(from);
+        const size_t items = std::min(count, (s->bytes->size() - s->at) / size);
+        std::memcpy(out, s->bytes->data() + s->at, items * size);
+        s->at += items * size;
+        return items;
+    };
+    OggVorbis_File file;
+    if (ov_open_callbacks(&source, &file, nullptr, 0, {read, nullptr, nullptr, nullptr}) != 0)
+        return {};
+    const int channels = ov_info(&file, -1)->channels;
+    std::vector<int16_t> out;
+    int16_t chunk[4096];
+    int section = 0;
+    long got;
+    while ((got = ov_read(&file, reinterpret_cast<char*>(chunk), sizeof chunk, 0, 2, 1, &section)) >
+           0) {
+        for (long i = 0; i < got / 2; i += channels) {
+            out.push_back(chunk[i]);
+            out.push_back(chunk[i + channels - 1]);
+        }
+    }
+    ov_clear(&file);
+    return out;
+}
+
+TEST(ForeignSounds, OurOwnSoundsDecodeSampleForSampleAsLibvorbisfileReadsThem) {
+    const std::filesystem::path audio = std::filesystem::path(QUINDLE_GAME_DIR) / "Audio";
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(audio)) {
+        if (entry.path().extension() != ".ogg") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        HeadlessPlatform reader;
+        const auto bytes = reader.readFile(entry.path().string());
+        ASSERT_TRUE(bytes);
+        const auto expected = readByLibvorbisfile(*bytes);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(decoded(*bytes) == expected);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 9);
 }
 
 }  // namespace
