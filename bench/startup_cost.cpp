@@ -5,6 +5,7 @@
 #include <png.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -148,32 +149,53 @@ void decodersAlone(benchmark::State& state) {
 }
 BENCHMARK(decodersAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints as usual and keeps each benchmark's time per run, for the ratio.
+// Prints as usual and keeps each benchmark's times per repetition, for the ratio.
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;  // the aggregates are ours to make
             const std::string name = run.benchmark_name();
-            times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+            times[name.substr(0, name.find('/'))].push_back(run.GetAdjustedRealTime());
         }
     }
-    std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> times;
 };
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 }  // namespace
 
+// The two benchmarks take turns, five times each unless told otherwise, and the ratio is that
+// of their medians: a burst of load on a shared machine then spoils one turn, not the figure.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    const auto given = [&](const char* flag) {
+        return std::any_of(args.begin() + 1, args.end(), [&](const char* a) {
+            return std::strncmp(a, flag, std::strlen(flag)) == 0;
+        });
+    };
+    if (!given("--benchmark_repetitions")) args.push_back(repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleaving.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto game = reporter.times.find("loadEveryAsset");
     const auto alone = reporter.times.find("decodersAlone");
-    if (game != reporter.times.end() && alone != reporter.times.end() && alone->second > 0) {
+    if (game != reporter.times.end() && alone != reporter.times.end()) {
+        const double g = median(game->second), a = median(alone->second);
         std::printf(
-            "start-up cost: loading every asset takes %.2f ms, the decoders alone %.2f ms: "
-            "ratio %.3f (goal: at most 1.2)\n",
-            game->second, alone->second, game->second / alone->second);
+            "start-up cost: loading every asset takes %.2f ms, the decoders alone %.2f ms "
+            "(medians of %zu and %zu turns): ratio %.3f (goal: at most 1.2)\n",
+            g, a, game->second.size(), alone->second.size(), g / a);
     }
     benchmark::Shutdown();
 }

@@ -179,11 +179,12 @@ std::vector<std::pair<float, float>> stereoGains(int channels) {
 }
 
 // A decoded sample to 16 bits exactly as libvorbisfile's own ov_read does it: scaled by 32768,
-// rounded to nearest with ties to even, clamped.
+// clamped, rounded to nearest with ties to even (a damaged stream's NaN becomes -32768, as
+// there).
 inline int16_t toSample(float v) {
-    constexpr double roundingBias = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to even
-    double x = static_cast<double>(v * 32768.f);
-    x = std::clamp(x, -32768.0, 32767.0);
+    constexpr float roundingBias = 12582912.0f;  // 1.5 * 2^23: adding it rounds to even
+    float x = v * 32768.f;
+    x = x > -32768.f ? (x < 32767.f ? x : 32767.f) : -32768.f;
     return static_cast<int16_t>((x + roundingBias) - roundingBias);
 }
 
@@ -283,13 +284,15 @@ std::optional<SoundData> decodeOgg(const std::vector<uint8_t>& bytes, std::strin
         if (channels <= 2) {
             const float* l = channelData[0];
             const float* r = channelData[channels - 1];
-            if (target.pcm) {
-                int16_t* out = target.pcm->data() + base;
+            int16_t* out = target.pcm ? target.pcm->data() + base : nullptr;
+            if (out && channels == 1) {
+                for (size_t i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = toSample(l[i]);
+            } else if (out) {
                 for (size_t i = 0; i < n; ++i)
                     out[2 * i] = toSample(l[i]), out[2 * i + 1] = toSample(r[i]);
             } else {
-                float* out = target.floats->data() + base;
-                for (size_t i = 0; i < n; ++i) out[2 * i] = l[i], out[2 * i + 1] = r[i];
+                float* floats = target.floats->data() + base;
+                for (size_t i = 0; i < n; ++i) floats[2 * i] = l[i], floats[2 * i + 1] = r[i];
             }
         } else {
             if (gainsFor != channels) gains = stereoGains(channels), gainsFor = channels;
