@@ -10,6 +10,11 @@
 #include <fstream>
 #include <numbers>
 
+// libvorbisenc 1.3.7 loses one block of 2848 bytes in vorbis_encode_setup_init for six channels
+// at 44.1 and 48 kHz, even when set up and cleared with nothing between: the encoder's own leak,
+// which LeakSanitizer (in the sanitizer build) is told to pass over. Only the tests encode.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_encode_setup_init\n"; }
+
 namespace quindle::test {
 
 namespace {
