@@ -38,6 +38,7 @@ struct Case {
     double gamma;
     bool colourSpace;   // cHRM and iCCP
     bool transparency;  // a tRNS chunk (palette, grey and RGB pictures)
+    bool srgbIntent = false;
 };
 
 std::vector<Case> cases() {
@@ -51,7 +52,8 @@ std::vector<Case> cases() {
                 if (variant == 1) c.gamma = 1.0;
                 if (variant == 2) c.gamma = 0.25, c.colourSpace = true;
                 // Pictures without alpha also come with a transparency chunk.
-                if (variant == 3) c.transparency = (type & 4) == 0, c.gamma = 0.45455;
+                if (variant == 3)
+                    c.transparency = (type & 4) == 0, c.gamma = 0.45455, c.srgbIntent = true;
                 out.push_back(c);
             }
     return out;
@@ -69,6 +71,7 @@ Written make(const Case& c, int width, int height) {
     spec.colourType = c.colourType, spec.bitDepth = c.bitDepth, spec.interlaced = c.interlaced;
     spec.gamma = c.gamma;
     spec.chromaticities = spec.iccProfile = c.colourSpace;
+    spec.srgbIntent = c.srgbIntent;
     const int channels = test::pngChannels(c.colourType);
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < pixels * static_cast<size_t>(channels); ++i)
@@ -115,7 +118,8 @@ std::string describe(const Case& c) {
     return "colour type " + std::to_string(c.colourType) + ", " + std::to_string(c.bitDepth) +
            " bits" + (c.interlaced ? ", interlaced" : "") +
            (c.gamma != 0 ? ", gamma " + std::to_string(c.gamma) : "") +
-           (c.colourSpace ? ", cHRM and iCCP" : "") + (c.transparency ? ", tRNS" : "");
+           (c.colourSpace ? ", cHRM and iCCP" : "") + (c.srgbIntent ? ", sRGB" : "") +
+           (c.transparency ? ", tRNS" : "");
 }
 
 std::string hex(uint32_t v) {
@@ -129,11 +133,12 @@ TEST(ForeignPictures, EveryColourTypeAndDepthDecodesToTheStoredValues) {
         SCOPED_TRACE(describe(c));
         const Written w = make(c, 13, 9);  // not a multiple of 8: every interlace pass is ragged
         ASSERT_FALSE(w.bytes.empty());
-        if (c.colourSpace) {  // the chunks really are in the file
-            const std::string text(w.bytes.begin(), w.bytes.end());
-            EXPECT_NE(text.find("iCCP"), std::string::npos);
-            EXPECT_NE(text.find("cHRM"), std::string::npos);
-        }
+        // The chunks really are in the file.
+        const std::string text(w.bytes.begin(), w.bytes.end());
+        for (const char* chunk : {"iCCP", "cHRM"})
+            EXPECT_EQ(text.find(chunk) != std::string::npos, c.colourSpace) << chunk;
+        EXPECT_EQ(text.find("sRGB") != std::string::npos, c.srgbIntent);
+        EXPECT_EQ(text.find("gAMA") != std::string::npos, c.gamma != 0);
         // A mask colour no stored pixel has leaves every pixel as it was.
         std::string error;
         const auto picture = decodePng(w.bytes, MaskColour{1, 2, 3}, error);

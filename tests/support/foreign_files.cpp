@@ -61,6 +61,7 @@ bool writePngRows(const PngSpec& spec, std::vector<uint8_t>* out, png_bytep* row
                  static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colourType,
                  spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (spec.srgbIntent) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     if (spec.gamma != 0) png_set_gAMA(png, info, spec.gamma);
     if (spec.chromaticities) png_set_cHRM(png, info, 0.3, 0.3, 0.6, 0.3, 0.3, 0.55, 0.15, 0.1);
     if (profile)

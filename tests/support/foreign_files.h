@@ -23,6 +23,7 @@ struct PngSpec {
     double gamma = 0;                     // a gAMA chunk when not 0
     bool chromaticities = false;          // a cHRM chunk of unusual primaries
     bool iccProfile = false;              // an iCCP chunk with a minimal RGB or grey profile
+    bool srgbIntent = false;              // an sRGB chunk (perceptual intent)
     int compression = 6;                  // zlib level
 };
 
