@@ -146,7 +146,8 @@ std::optional<Picture> decodePng(const std::vector<uint8_t>& bytes, MaskColour m
                          (static_cast<uint32_t>(mask.g & 255) << 8) |
                          static_cast<uint32_t>(mask.b & 255);
     if (!target.hasAlpha) {
-        for (uint32_t& p : picture.argb) p = (p & 0xFFFFFFu) == key ? (p & 0xFFFFFFu) : p;
+        for (uint32_t& p : picture.argb)  // opaque from the decoder; the key colour goes clear
+            if ((p & 0xFFFFFFu) == key) p &= 0xFFFFFFu;
     } else {
         for (uint32_t p : picture.argb) {
             const uint32_t a = p >> 24;
