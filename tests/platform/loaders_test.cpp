@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/headless.h"
+#include "platform/sound_data.h"
 #include "support/png_writer.h"
 
 namespace quindle {
@@ -24,6 +25,15 @@ std::vector<uint8_t> gameOgg() {
         if (auto bytes = reader.readFile(entry.path().string())) return *bytes;
     }
     return {};
+}
+
+// Gives the first Ogg page the checksum of its present contents.
+void sealFirstPage(std::vector<uint8_t>& ogg) {
+    const size_t segments = ogg[26];
+    size_t size = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) size += ogg[27 + i];
+    const uint32_t crc = oggPageChecksum(ogg.data(), size);
+    for (size_t i = 0; i < 4; ++i) ogg[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
 }
 
 struct BadFile {
@@ -79,9 +89,13 @@ TEST(Loaders, BadSoundsLoadNothingAndSayWhy) {
     if (!ogg.empty()) {
         files.push_back({"head.ogg", prefix(ogg, 100), "truncated"});
         files.push_back({"half.ogg", prefix(ogg, ogg.size() / 2), "truncated"});
-        auto mangled = ogg;  // the Vorbis identification header overwritten
+        auto mangled = ogg;  // the Vorbis identification header overwritten, the page resealed
         std::fill(mangled.begin() + 28, mangled.begin() + 58, uint8_t{0x55});
+        sealFirstPage(mangled);
         files.push_back({"mangled.ogg", mangled, "Vorbis"});
+        auto flipped = ogg;  // a byte of sound data changed: its page fails its checksum
+        flipped[flipped.size() - 100] ^= 0x10;
+        files.push_back({"flipped.ogg", flipped, "checksum"});
     }
     for (const BadFile& f : files) {
         ASSERT_TRUE(test::writeBytes(p.workDir() + "/" + f.name, f.bytes));
