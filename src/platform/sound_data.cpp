@@ -203,6 +203,43 @@ struct StereoTarget {
             floats->resize(
                 static_cast<size_t>(std::max(need, static_cast<int64_t>(floats->size()) * 2)));
     }
+    // One block of the decoder's output, room already reserved: mono and stereo as they are,
+    // more channels mixed down by the gains.
+    void append(float* const* channelData, int channels, size_t n,
+                const std::vector<std::pair<float, float>>& gains) {
+        const size_t base = static_cast<size_t>(frames) * 2;
+        if (channels <= 2) {
+            const float* l = channelData[0];
+            const float* r = channelData[channels - 1];
+            int16_t* out = pcm ? pcm->data() + base : nullptr;
+            if (out && channels == 1) {
+                for (size_t i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = toSample(l[i]);
+            } else if (out) {
+                for (size_t i = 0; i < n; ++i)
+                    out[2 * i] = toSample(l[i]), out[2 * i + 1] = toSample(r[i]);
+            } else {
+                float* f = floats->data() + base;
+                for (size_t i = 0; i < n; ++i) f[2 * i] = l[i], f[2 * i + 1] = r[i];
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                float left = 0, right = 0;
+                for (int c = 0; c < channels; ++c) {
+                    const float v = channelData[c][i];
+                    left += v * gains[static_cast<size_t>(c)].first;
+                    right += v * gains[static_cast<size_t>(c)].second;
+                }
+                if (pcm) {
+                    (*pcm)[base + 2 * i] = toSample(left);
+                    (*pcm)[base + 2 * i + 1] = toSample(right);
+                } else {
+                    (*floats)[base + 2 * i] = left;
+                    (*floats)[base + 2 * i + 1] = right;
+                }
+            }
+        }
+        frames += static_cast<int64_t>(n);
+    }
 };
 
 }  // namespace
@@ -278,41 +315,9 @@ std::optional<SoundData> decodeOgg(const std::vector<uint8_t>& bytes, std::strin
             break;
         }
         target.reserveFrames(got);
-        const int channels = info->channels;
-        const auto n = static_cast<size_t>(got);
-        const size_t base = static_cast<size_t>(target.frames) * 2;
-        if (channels <= 2) {
-            const float* l = channelData[0];
-            const float* r = channelData[channels - 1];
-            int16_t* out = target.pcm ? target.pcm->data() + base : nullptr;
-            if (out && channels == 1) {
-                for (size_t i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = toSample(l[i]);
-            } else if (out) {
-                for (size_t i = 0; i < n; ++i)
-                    out[2 * i] = toSample(l[i]), out[2 * i + 1] = toSample(r[i]);
-            } else {
-                float* floats = target.floats->data() + base;
-                for (size_t i = 0; i < n; ++i) floats[2 * i] = l[i], floats[2 * i + 1] = r[i];
-            }
-        } else {
-            if (gainsFor != channels) gains = stereoGains(channels), gainsFor = channels;
-            for (size_t i = 0; i < n; ++i) {
-                float left = 0, right = 0;
-                for (int c = 0; c < channels; ++c) {
-                    const float v = channelData[c][i];
-                    left += v * gains[static_cast<size_t>(c)].first;
-                    right += v * gains[static_cast<size_t>(c)].second;
-                }
-                if (target.pcm) {
-                    (*target.pcm)[base + 2 * i] = toSample(left);
-                    (*target.pcm)[base + 2 * i + 1] = toSample(right);
-                } else {
-                    (*target.floats)[base + 2 * i] = left;
-                    (*target.floats)[base + 2 * i + 1] = right;
-                }
-            }
-        }
-        target.frames += got;
+        if (info->channels > 2 && gainsFor != info->channels)
+            gains = stereoGains(info->channels), gainsFor = info->channels;
+        target.append(channelData, info->channels, static_cast<size_t>(got), gains);
     }
     ov_clear(&file);
     if (failed) return std::nullopt;
