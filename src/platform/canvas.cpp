@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/software_blits.h"
+
 namespace quindle {
 
 namespace {
@@ -16,6 +18,21 @@ int64_t floorDiv(int64_t a, int64_t b) {
 uint8_t channel(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 constexpr size_t maxVariants = 48;
+constexpr size_t maxSheets = 4;
+
+// A pixel with the tint and opacity worked in: the same sums SDL's modulated blits do, each
+// channel times its factor over 255. Masked drawing first makes the alpha all or nothing.
+uint32_t bakedPixel(uint32_t v, bool masked, uint32_t r, uint32_t g, uint32_t b, uint32_t alpha) {
+    uint32_t a = v >> 24;
+    if (masked) a = a == 0 ? 0 : 255;
+    a = a * alpha / 255;
+    return (a << 24) | ((((v >> 16) & 255) * r / 255) << 16) | ((((v >> 8) & 255) * g / 255) << 8) |
+           ((v & 255) * b / 255);
+}
+
+bool allOpaque(const std::vector<uint32_t>& argb) {
+    return std::all_of(argb.begin(), argb.end(), [](uint32_t px) { return (px >> 24) == 255; });
+}
 
 SDL_Texture* makeTexture(SDL_Renderer* renderer, int w, int h, const uint32_t* argb) {
     SDL_Texture* t =
@@ -41,17 +58,23 @@ void Canvas::dropTextures() {
         if (renderer_) {
             if (e->texture) SDL_DestroyTexture(e->texture);
             if (e->maskedTexture) SDL_DestroyTexture(e->maskedTexture);
+            if (e->copyTexture) SDL_DestroyTexture(e->copyTexture);
         }
-        e->texture = e->maskedTexture = nullptr;
+        e->texture = e->maskedTexture = e->copyTexture = nullptr;
     }
-    if (renderer_)
+    if (renderer_) {
         for (Variant& v : variants_) SDL_DestroyTexture(v.texture);
+        for (Sheet& sheet : sheets_) SDL_DestroyTexture(sheet.texture);
+    }
     variants_.clear();
+    sheets_.clear();
 }
 
-void Canvas::attach(SDL_Renderer* renderer) {
+void Canvas::attach(SDL_Renderer* renderer, Uint32 targetFormat) {
     dropTextures();
     renderer_ = renderer;
+    targetFormat_ = targetFormat;
+    blank_ = false;
     SDL_RendererInfo info{};
     software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
                 (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -67,6 +90,15 @@ void Canvas::restoreClip() {
     if (renderer_ && !clipEmpty_) SDL_RenderSetClipRect(renderer_, &clip_);
 }
 
+void Canvas::destinationChanged() {
+    blank_ = false;
+    restoreClip();
+}
+
+// Software renderers copy a texture in the target's own format row by row as memory, and
+// convert every pixel of any other.
+bool Canvas::plainCopies() const { return software_ && copiesAsMemory(targetFormat_); }
+
 void Canvas::setSize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -76,8 +108,7 @@ void Canvas::setSize(int width, int height) {
 ImageRef Canvas::addPicture(Picture picture) {
     auto e = std::make_unique<Entry>();
     e->picture = std::move(picture);
-    e->opaque = std::all_of(e->picture.argb.begin(), e->picture.argb.end(),
-                            [](uint32_t px) { return (px >> 24) == 255; });
+    e->opaque = allOpaque(e->picture.argb);
     images_.push_back(std::move(e));
     return static_cast<ImageRef>(images_.size());
 }
@@ -103,6 +134,12 @@ SDL_Texture* Canvas::textureFor(ImageRef image, Entry& e, bool& baked) {
     if (software_ && state_.blend == BlendAlpha && (!white || drawAlpha8() != 255)) {
         baked = true;
         return variantFor(image, e, drawAlpha8());
+    }
+    if (white && coversAll(e) && plainCopies()) {
+        if (!e.copyTexture)
+            e.copyTexture =
+                makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height, p.argb.data());
+        if (e.copyTexture) return e.copyTexture;
     }
     const bool masked = state_.blend == BlendMasked && p.partialAlpha;
     SDL_Texture*& slot = masked ? e.maskedTexture : e.texture;
@@ -136,17 +173,12 @@ SDL_Texture* Canvas::variantFor(ImageRef image, Entry& e, uint8_t alpha) {
         SDL_DestroyTexture(oldest->texture);
         variants_.erase(oldest);
     }
-    // The same sums SDL's modulated blits do: each channel times its factor over 255.
     const Picture& p = e.picture;
     std::vector<uint32_t> px(p.argb);
-    for (uint32_t& v : px) {
-        uint32_t a = v >> 24;
-        if (masked) a = a == 0 ? 0 : 255;
-        a = a * alpha / 255;
-        v = (a << 24) | ((((v >> 16) & 255) * r / 255) << 16) |
-            ((((v >> 8) & 255) * g / 255) << 8) | ((v & 255) * b / 255);
-    }
-    SDL_Texture* t = makeTexture(renderer_, p.width, p.height, px.data());
+    for (uint32_t& v : px) v = bakedPixel(v, masked, r, g, b, alpha);
+    SDL_Texture* t = plainCopies() && allOpaque(px)
+                         ? makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height, px.data())
+                         : makeTexture(renderer_, p.width, p.height, px.data());
     if (t) variants_.push_back(Variant{image, key, t, ++useClock_});
     return t;
 }
@@ -192,6 +224,9 @@ void Canvas::clear() {
     SDL_SetRenderDrawColor(renderer_, channel(state_.clearR), channel(state_.clearG),
                            channel(state_.clearB), 255);
     SDL_RenderClear(renderer_);  // the whole back buffer, whatever the clip rectangle
+    blank_ = true;
+    blankColour_ = (static_cast<uint32_t>(channel(state_.clearR)) << 16) |
+                   (static_cast<uint32_t>(channel(state_.clearG)) << 8) | channel(state_.clearB);
 }
 
 void Canvas::copyFrame(SDL_Texture* texture, bool baked, bool opaque, const FrameRect& frame,
@@ -249,6 +284,7 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
     if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
     bool baked = false;
     if (SDL_Texture* t = textureFor(image, *e, baked)) copyFrame(t, baked, coversAll(*e), f, x, y);
+    blank_ = false;
 }
 
 void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
@@ -258,6 +294,11 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
         return;
     const FrameRect& f = e->picture.frames[static_cast<size_t>(frame)];
     if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    if (tileFromSheet(image, *e, frame, x, y)) {
+        blank_ = false;
+        return;
+    }
+    blank_ = false;
     bool baked = false;
     SDL_Texture* t = textureFor(image, *e, baked);
     if (!t) return;
@@ -269,6 +310,69 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
     for (int64_t ty = startY; ty < clip_.y + clip_.h; ty += f.height)
         for (int64_t tx = startX; tx < clip_.x + clip_.w; tx += f.width)
             copyFrame(t, baked, opaque, f, static_cast<int>(tx), static_cast<int>(ty));
+}
+
+// On a software renderer, tiling that leaves every pixel of the clip rectangle opaque is one copy
+// out of a sheet of the frame repeated: the same pixels as dozens of copies of the frame.
+bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
+    if (!software_ || (state_.blend != BlendMasked && state_.blend != BlendAlpha)) return false;
+    const bool masked = state_.blend == BlendMasked;
+    const Picture& p = e.picture;
+    // A translucent tile, or one with translucent pixels, blends.
+    if (!masked && (drawAlpha8() != 255 || p.partialAlpha)) return false;
+    const FrameRect& f = p.frames[static_cast<size_t>(frame)];
+    if (f.width > width_ || f.height > height_) return false;  // a few copies anyway
+    // Holes in the tile show what lies beneath: known only on a freshly cleared screen.
+    const bool holes = !e.opaque;
+    if (holes && !blank_) return false;
+    const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
+    const uint64_t key = (static_cast<uint64_t>(masked) << 56) | (static_cast<uint64_t>(r) << 48) |
+                         (static_cast<uint64_t>(g) << 40) | (static_cast<uint64_t>(b) << 32) |
+                         (holes ? (1ull << 24) | blankColour_ : 0);
+    const int sheetWidth = width_ + f.width, sheetHeight = height_ + f.height;
+    Sheet* sheet = nullptr;
+    for (Sheet& s : sheets_) {
+        if (s.image == image && s.frame == frame && s.key == key && s.width == sheetWidth &&
+            s.height == sheetHeight)
+            sheet = &s;
+    }
+    if (!sheet) {
+        std::vector<uint32_t> px(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+        for (int ty = 0; ty < f.height; ++ty) {
+            for (int tx = 0; tx < f.width; ++tx) {
+                uint32_t v = bakedPixel(
+                    p.argb[static_cast<size_t>(f.y + ty) * p.width + static_cast<size_t>(f.x + tx)],
+                    masked, r, g, b, 255);
+                if ((v >> 24) == 0) v = 0xFF000000u | blankColour_;
+                if ((v >> 24) != 255) return false;  // a partly transparent pixel blends
+                px[static_cast<size_t>(ty) * f.width + static_cast<size_t>(tx)] = v;
+            }
+        }
+        const std::vector<uint32_t> all =
+            repeatFrame(px, f.width, f.height, sheetWidth, sheetHeight);
+        SDL_Texture* t =
+            plainCopies()
+                ? makeOpaqueTexture(renderer_, targetFormat_, sheetWidth, sheetHeight, all.data())
+                : makeTexture(renderer_, sheetWidth, sheetHeight, all.data());
+        if (!t) return false;
+        if (sheets_.size() >= maxSheets) {
+            auto oldest = std::min_element(
+                sheets_.begin(), sheets_.end(),
+                [](const Sheet& s1, const Sheet& s2) { return s1.lastUse < s2.lastUse; });
+            SDL_DestroyTexture(oldest->texture);
+            sheets_.erase(oldest);
+        }
+        sheets_.push_back(Sheet{image, frame, key, sheetWidth, sheetHeight, t, 0});
+        sheet = &sheets_.back();
+    }
+    sheet->lastUse = ++useClock_;
+    SDL_SetTextureBlendMode(sheet->texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(sheet->texture, 255);
+    SDL_SetTextureColorMod(sheet->texture, 255, 255, 255);
+    const SDL_Rect src{sheetOffset(clip_.x, x, f.width), sheetOffset(clip_.y, y, f.height), clip_.w,
+                       clip_.h};
+    SDL_RenderCopy(renderer_, sheet->texture, &src, &clip_);
+    return true;
 }
 
 void Canvas::drawRect(int x, int y, int width, int height) {
@@ -301,6 +405,7 @@ void Canvas::drawRect(int x, int y, int width, int height) {
     SDL_Rect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                static_cast<int>(y1 - y0)};
     SDL_RenderFillRect(renderer_, &r);
+    blank_ = false;
 }
 
 }  // namespace quindle

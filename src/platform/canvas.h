@@ -33,12 +33,16 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // Draws go to the renderer's current target from now on. Textures made for an earlier
-    // renderer are dropped; pictures stay and are uploaded again when next drawn.
-    void attach(SDL_Renderer* renderer);
+    // Draws go to the renderer's current target from now on, whose pixels are in targetFormat.
+    // Textures made for an earlier renderer are dropped; pictures stay and are uploaded again
+    // when next drawn.
+    void attach(SDL_Renderer* renderer, Uint32 targetFormat = SDL_PIXELFORMAT_ARGB8888);
     void detach();
     // After the renderer's target was switched away and back: sets the clip rectangle again.
     void restoreClip();
+    // After the renderer's target was switched to another picture of the same format: what it
+    // holds is not known to be the clear colour.
+    void destinationChanged();
     // A new screen size; the viewport becomes the whole screen.
     void setSize(int width, int height);
 
@@ -64,7 +68,8 @@ private:
         Picture picture;
         SDL_Texture* texture = nullptr;        // its own alpha
         SDL_Texture* maskedTexture = nullptr;  // all-or-nothing alpha, only for partialAlpha
-        bool opaque = false;  // no pixel is even partly transparent
+        SDL_Texture* copyTexture = nullptr;    // in the target's format, for an opaque picture
+        bool opaque = false;                   // no pixel is even partly transparent
     };
     // A picture with the tint and opacity already worked into its pixels, for software
     // renderers: SDL's software blits are several times slower with colour or alpha
@@ -76,7 +81,19 @@ private:
         SDL_Texture* texture;
         uint64_t lastUse;
     };
+    // A frame repeated over the screen and one frame more, with the tint worked in and, for a
+    // tile with holes drawn on a freshly cleared screen, the clear colour in the holes.
+    struct Sheet {
+        ImageRef image;
+        int frame;
+        uint64_t key;
+        int width, height;
+        SDL_Texture* texture;
+        uint64_t lastUse;
+    };
     Entry* entry(ImageRef image);
+    bool tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y);
+    bool plainCopies() const;
     SDL_Texture* textureFor(ImageRef image, Entry& e, bool& baked);
     SDL_Texture* variantFor(ImageRef image, Entry& e, uint8_t alpha);
     uint8_t drawAlpha8() const;
@@ -92,8 +109,13 @@ private:
     SDL_Rect clip_{};  // the viewport within the screen
     bool clipEmpty_ = false;
     bool software_ = false;
+    Uint32 targetFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    // Nothing drawn since the last clear: every pixel is blankColour_.
+    bool blank_ = false;
+    uint32_t blankColour_ = 0;
     std::vector<std::unique_ptr<Entry>> images_;
     std::vector<Variant> variants_;
+    std::vector<Sheet> sheets_;
     uint64_t useClock_ = 0;
 };
 

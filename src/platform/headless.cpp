@@ -109,7 +109,7 @@ struct HeadlessPlatform::Impl {
                                                  SDL_BITSPERPIXEL(format), format);
         renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (renderer) {
-            canvas.attach(renderer);
+            canvas.attach(renderer, format);
             canvas.clear();
         }
     }

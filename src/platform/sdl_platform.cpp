@@ -126,6 +126,7 @@ private:
     void closeGraphics();
     bool probeVsyncBlocks(int hertz);
     void showTarget();
+    void chooseFrameDestination();
 
     // The mixer is reached from the audio callback; every use from the game thread holds the
     // device lock. Without a device the mixer is run on the clock instead, so sounds still end
@@ -150,6 +151,9 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;  // the 640 x 480 picture, scaled into the window at present
+    Uint32 targetFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    bool softwareRenderer_ = false;
+    bool composingInWindow_ = false;  // the frame is drawn straight into the window's pixels
     int width_ = 640, height_ = 480;
     Canvas canvas_{640, 480};
     MaskColour mask_;
@@ -299,6 +303,7 @@ void SdlPlatform::closeGraphics() {
     target_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    composingInWindow_ = false;
 }
 
 bool SdlPlatform::probeVsyncBlocks(int hertz) {
@@ -375,13 +380,16 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
         return false;
     }
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+    SDL_QueryTexture(target_, &targetFormat_, nullptr, nullptr, nullptr);
+    softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
     vsyncPacing_ = tryVsync && probeVsyncBlocks(hertz_);
     if (tryVsync && !vsyncPacing_) SDL_RenderSetVSync(renderer_, 0);
     pacer_.setHertz(hertz_, 1000000);
 
     SDL_SetRenderTarget(renderer_, target_);
-    canvas_.attach(renderer_);
+    canvas_.attach(renderer_, targetFormat_);
     canvas_.setSize(width_, height_);
     canvas_.clear();
     SDL_RaiseWindow(window_);
@@ -390,6 +398,11 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
 }
 
 void SdlPlatform::showTarget() {
+    if (composingInWindow_) {
+        SDL_RenderPresent(renderer_);
+        chooseFrameDestination();
+        return;
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     int outW = 0, outH = 0;
@@ -413,8 +426,26 @@ void SdlPlatform::showTarget() {
     SDL_SetTextureAlphaMod(target_, 255);
     SDL_RenderCopy(renderer_, target_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
-    SDL_SetRenderTarget(renderer_, target_);
-    canvas_.restoreClip();
+    chooseFrameDestination();
+}
+
+// Where the next frame is composed, chosen after each present (every frame is drawn afresh).
+// A software renderer whose window shows the picture at exactly its own size, in the picture
+// buffer's own format, composes straight into the window's pixels: the copy from the buffer
+// would change no pixel but costs as much as a frame's drawing.
+void SdlPlatform::chooseFrameDestination() {
+    const bool wasInWindow = composingInWindow_;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    composingInWindow_ = softwareRenderer_ && outW == width_ && outH == height_ &&
+                         targetFormat_ == SDL_GetWindowPixelFormat(window_) &&
+                         SDL_BYTESPERPIXEL(targetFormat_) == 4;
+    if (!composingInWindow_) SDL_SetRenderTarget(renderer_, target_);
+    if (composingInWindow_ != wasInWindow)
+        canvas_.destinationChanged();
+    else
+        canvas_.restoreClip();
 }
 
 void SdlPlatform::presentFrame(int mode) {

@@ -1,0 +1,42 @@
+// Textures, tile sheets and run-length pictures for the software renderer's cheapest blits.
+#include "platform/software_blits.h"
+
+namespace quindle {
+
+bool copiesAsMemory(Uint32 format) {
+    return SDL_BYTESPERPIXEL(format) == 4 && SDL_BITSPERPIXEL(format) == 24 &&
+           !SDL_ISPIXELFORMAT_ALPHA(format);
+}
+
+SDL_Texture* makeOpaqueTexture(SDL_Renderer* renderer, Uint32 format, int width, int height,
+                               const uint32_t* argb) {
+    // SDL's own conversion: the same sums its copies would do at every draw.
+    std::vector<uint32_t> converted(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, argb, width * 4, format,
+                          converted.data(), width * 4) != 0)
+        return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, converted.data(), width * 4);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    return t;
+}
+
+std::vector<uint32_t> repeatFrame(const std::vector<uint32_t>& frame, int frameWidth,
+                                  int frameHeight, int sheetWidth, int sheetHeight) {
+    std::vector<uint32_t> sheet(static_cast<size_t>(sheetWidth) * static_cast<size_t>(sheetHeight));
+    for (int y = 0; y < sheetHeight; ++y) {
+        const uint32_t* row = frame.data() + static_cast<size_t>(y % frameHeight) * frameWidth;
+        uint32_t* out = sheet.data() + static_cast<size_t>(y) * sheetWidth;
+        for (int x = 0; x < sheetWidth; ++x) out[x] = row[x % frameWidth];
+    }
+    return sheet;
+}
+
+int sheetOffset(int64_t clipStart, int64_t origin, int size) {
+    const int64_t r = (clipStart - origin) % size;
+    return static_cast<int>(r < 0 ? r + size : r);
+}
+
+}  // namespace quindle

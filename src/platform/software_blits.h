@@ -1,0 +1,31 @@
+// Drawing on software renderers by SDL's cheapest blits: opaque pictures as textures in the
+// frame's own pixel format, tile sheets (a frame repeated, so tiling the screen from any offset
+// is one copy), and pictures whose pixels are all or nothing as run-length blits.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace quindle {
+
+// Whether pictures can be kept in `format` for plain copies onto a frame of that format: a
+// 32-bit format without alpha, where a copy from such a texture is a copy of memory.
+bool copiesAsMemory(Uint32 format);
+
+// A static texture of fully opaque 0xAARRGGBB pixels converted once into `format` (which
+// copiesAsMemory accepts); null when SDL cannot make it.
+SDL_Texture* makeOpaqueTexture(SDL_Renderer* renderer, Uint32 format, int width, int height,
+                               const uint32_t* argb);
+
+// The pixels of a sheet sheetWidth x sheetHeight holding the frame (frameWidth x frameHeight,
+// row after row) again and again from its top-left corner.
+std::vector<uint32_t> repeatFrame(const std::vector<uint32_t>& frame, int frameWidth,
+                                  int frameHeight, int sheetWidth, int sheetHeight);
+
+// Where in a sheet a copy for the clip rectangle starts, along one axis: tiling with a copy's
+// corner on `origin` puts at `clipStart` the frame's pixel (clipStart - origin) mod size.
+int sheetOffset(int64_t clipStart, int64_t origin, int size);
+
+}  // namespace quindle
