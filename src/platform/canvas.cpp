@@ -19,6 +19,7 @@ uint8_t channel(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 constexpr size_t maxVariants = 48;
 constexpr size_t maxSheets = 4;
+constexpr size_t maxRuns = 1024;  // every glyph of the fonts in a few tints
 
 // A pixel with the tint and opacity worked in: the same sums SDL's modulated blits do, each
 // channel times its factor over 255. Masked drawing first makes the alpha all or nothing.
@@ -68,6 +69,8 @@ void Canvas::dropTextures() {
     }
     variants_.clear();
     sheets_.clear();
+    for (auto& [key, r] : runs_) SDL_FreeSurface(r.surface);  // encoded for the old target
+    runs_.clear();
 }
 
 void Canvas::attach(SDL_Renderer* renderer, Uint32 targetFormat) {
@@ -88,6 +91,10 @@ void Canvas::detach() {
 
 void Canvas::restoreClip() {
     if (renderer_ && !clipEmpty_) SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+void Canvas::setSurfaceSource(std::function<SDL_Surface*()> source) {
+    surfaceSource_ = std::move(source);
 }
 
 void Canvas::destinationChanged() {
@@ -282,9 +289,54 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
     if (x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h)
         return;
     if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    blank_ = false;
+    if (drawRuns(image, *e, frame, x, y)) return;
     bool baked = false;
     if (SDL_Texture* t = textureFor(image, *e, baked)) copyFrame(t, baked, coversAll(*e), f, x, y);
-    blank_ = false;
+}
+
+// A picture with holes drawn all or nothing (masked, or at full opacity without translucent
+// pixels) only copies some pixels and leaves the others: SDL's run-length blit does exactly that,
+// straight onto the frame's pixels, where its renderer would test every pixel's alpha.
+bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y) {
+    if (!software_ || !surfaceSource_ || e.opaque) return false;  // opaque: a plain copy
+    const bool masked = state_.blend == BlendMasked;
+    if (!masked && (state_.blend != BlendAlpha || drawAlpha8() != 255 || e.picture.partialAlpha))
+        return false;
+    SDL_Surface* onto = surfaceSource_();
+    if (!onto || onto->w != width_ || onto->h != height_ || onto->format->format != targetFormat_)
+        return false;
+    const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
+    const uint64_t tint = (static_cast<uint64_t>(masked) << 32) | (r << 24) | (g << 16) | (b << 8);
+    const RunsKey key{image, frame, tint};
+    auto found = runs_.find(key);
+    if (found == runs_.end()) {
+        const Picture& p = e.picture;
+        const FrameRect& f = p.frames[static_cast<size_t>(frame)];
+        std::vector<uint32_t> px(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+        for (int ty = 0; ty < f.height; ++ty) {
+            for (int tx = 0; tx < f.width; ++tx) {
+                px[static_cast<size_t>(ty) * f.width + static_cast<size_t>(tx)] = bakedPixel(
+                    p.argb[static_cast<size_t>(f.y + ty) * p.width + static_cast<size_t>(f.x + tx)],
+                    masked, r, g, b, 255);
+            }
+        }
+        SDL_Surface* surface = makeRunSurface(f.width, f.height, px);
+        if (!surface) return false;
+        if (runs_.size() >= maxRuns) {
+            auto oldest = std::min_element(runs_.begin(), runs_.end(), [](const auto& r1, const auto& r2) {
+                return r1.second.lastUse < r2.second.lastUse;
+            });
+            SDL_FreeSurface(oldest->second.surface);
+            runs_.erase(oldest);
+        }
+        found = runs_.emplace(key, Runs{surface, 0}).first;
+    }
+    Runs& runs = found->second;
+    runs.lastUse = ++useClock_;
+    SDL_RenderFlush(renderer_);  // what was drawn before lands first
+    blitRuns(runs.surface, SDL_Rect{0, 0, runs.surface->w, runs.surface->h}, onto, clip_, x, y);
+    return true;
 }
 
 void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
@@ -329,7 +381,9 @@ bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
     const uint64_t key = (static_cast<uint64_t>(masked) << 56) | (static_cast<uint64_t>(r) << 48) |
                          (static_cast<uint64_t>(g) << 40) | (static_cast<uint64_t>(b) << 32) |
                          (holes ? (1ull << 24) | blankColour_ : 0);
-    const int sheetWidth = width_ + f.width, sheetHeight = height_ + f.height;
+    // An odd width makes rows no multiple of 8 bytes long: SDL then copies them with the C
+    // library's memcpy instead of its own 8-byte loop, several times slower.
+    const int sheetWidth = (width_ + f.width) | 1, sheetHeight = height_ + f.height;
     Sheet* sheet = nullptr;
     for (Sheet& s : sheets_) {
         if (s.image == image && s.frame == frame && s.key == key && s.width == sheetWidth &&

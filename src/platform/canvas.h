@@ -6,7 +6,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/picture.h"
@@ -43,6 +46,10 @@ public:
     // After the renderer's target was switched to another picture of the same format: what it
     // holds is not known to be the clear colour.
     void destinationChanged();
+    // The pixels a software renderer draws on, where the platform can hand them over (null when
+    // it cannot at the moment): pictures whose pixels are all or nothing are then blitted onto
+    // them as runs of opaque pixels instead of blended pixel by pixel.
+    void setSurfaceSource(std::function<SDL_Surface*()> source);
     // A new screen size; the viewport becomes the whole screen.
     void setSize(int width, int height);
 
@@ -91,7 +98,15 @@ private:
         SDL_Texture* texture;
         uint64_t lastUse;
     };
+    // One frame of a picture, tinted, as runs (a frame of its own: a blit out of a wide strip
+    // would walk the runs of every row across the whole strip).
+    struct Runs {
+        SDL_Surface* surface;
+        uint64_t lastUse;
+    };
+    using RunsKey = std::tuple<ImageRef, int, uint64_t>;  // image, frame, tint
     Entry* entry(ImageRef image);
+    bool drawRuns(ImageRef image, Entry& e, int frame, int x, int y);
     bool tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y);
     bool plainCopies() const;
     SDL_Texture* textureFor(ImageRef image, Entry& e, bool& baked);
@@ -116,6 +131,8 @@ private:
     std::vector<std::unique_ptr<Entry>> images_;
     std::vector<Variant> variants_;
     std::vector<Sheet> sheets_;
+    std::map<RunsKey, Runs> runs_;
+    std::function<SDL_Surface*()> surfaceSource_;
     uint64_t useClock_ = 0;
 };
 

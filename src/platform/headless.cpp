@@ -110,6 +110,7 @@ struct HeadlessPlatform::Impl {
         renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (renderer) {
             canvas.attach(renderer, format);
+            canvas.setSurfaceSource([this] { return surface; });
             canvas.clear();
         }
     }

@@ -390,6 +390,9 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
 
     SDL_SetRenderTarget(renderer_, target_);
     canvas_.attach(renderer_, targetFormat_);
+    // The software renderer composing in the window draws on the window's own surface.
+    canvas_.setSurfaceSource(
+        [this] { return composingInWindow_ ? SDL_GetWindowSurface(window_) : nullptr; });
     canvas_.setSize(width_, height_);
     canvas_.clear();
     SDL_RaiseWindow(window_);

@@ -39,4 +39,26 @@ int sheetOffset(int64_t clipStart, int64_t origin, int size) {
     return static_cast<int>(r < 0 ? r + size : r);
 }
 
+SDL_Surface* makeRunSurface(int width, int height, const std::vector<uint32_t>& argb) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < height; ++y)
+        SDL_memcpy(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                   argb.data() + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(s, 1);  // encoded for the frame's format at the first blit
+    return s;
+}
+
+void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const SDL_Rect& clip,
+              int x, int y) {
+    SDL_Rect kept;
+    SDL_GetClipRect(onto, &kept);
+    SDL_SetClipRect(onto, &clip);
+    SDL_Rect src = from;
+    SDL_Rect dst{x, y, from.w, from.h};
+    SDL_BlitSurface(runs, &src, onto, &dst);
+    SDL_SetClipRect(onto, &kept);
+}
+
 }  // namespace quindle

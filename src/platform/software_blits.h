@@ -28,4 +28,13 @@ std::vector<uint32_t> repeatFrame(const std::vector<uint32_t>& frame, int frameW
 // corner on `origin` puts at `clipStart` the frame's pixel (clipStart - origin) mod size.
 int sheetOffset(int64_t clipStart, int64_t origin, int size);
 
+// A picture whose pixels are each fully opaque or fully transparent (0xAARRGGBB, alpha 0 or
+// 255), kept by SDL as runs of opaque pixels: a blit copies the runs and skips the gaps, the same
+// pixels as blending each one at several times the speed. Null when SDL cannot make it.
+SDL_Surface* makeRunSurface(int width, int height, const std::vector<uint32_t>& argb);
+
+// Blits the part `from` of a run surface with its corner at (x, y), inside `clip`.
+void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const SDL_Rect& clip,
+              int x, int y);
+
 }  // namespace quindle
