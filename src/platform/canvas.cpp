@@ -77,7 +77,7 @@ void Canvas::attach(SDL_Renderer* renderer, Uint32 targetFormat) {
     dropTextures();
     renderer_ = renderer;
     targetFormat_ = targetFormat;
-    blank_ = false;
+    blank_ = clearPending_ = false;
     SDL_RendererInfo info{};
     software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
                 (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -86,6 +86,7 @@ void Canvas::attach(SDL_Renderer* renderer, Uint32 targetFormat) {
 
 void Canvas::detach() {
     dropTextures();
+    clearPending_ = false;
     renderer_ = nullptr;
 }
 
@@ -105,6 +106,15 @@ void Canvas::destinationChanged() {
 // Software renderers copy a texture in the target's own format row by row as memory, and
 // convert every pixel of any other.
 bool Canvas::plainCopies() const { return software_ && copiesAsMemory(targetFormat_); }
+
+// The target's pixels when the platform hands them over as they are at the moment.
+SDL_Surface* Canvas::directSurface() const {
+    SDL_Surface* s = software_ && surfaceSource_ ? surfaceSource_() : nullptr;
+    if (!s || s->w != width_ || s->h != height_ || s->format->format != targetFormat_ ||
+        SDL_MUSTLOCK(s))
+        return nullptr;
+    return s;
+}
 
 void Canvas::setSize(int width, int height) {
     width_ = width;
@@ -228,12 +238,18 @@ void Canvas::setViewport(int x, int y, int width, int height) {
 
 void Canvas::clear() {
     if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, channel(state_.clearR), channel(state_.clearG),
-                           channel(state_.clearB), 255);
-    SDL_RenderClear(renderer_);  // the whole back buffer, whatever the clip rectangle
-    blank_ = true;
+    blank_ = clearPending_ = true;
     blankColour_ = (static_cast<uint32_t>(channel(state_.clearR)) << 16) |
                    (static_cast<uint32_t>(channel(state_.clearG)) << 8) | channel(state_.clearB);
+}
+
+void Canvas::settle() const {
+    if (!clearPending_ || !renderer_) return;
+    clearPending_ = false;
+    SDL_SetRenderDrawColor(renderer_, static_cast<uint8_t>(blankColour_ >> 16),
+                           static_cast<uint8_t>(blankColour_ >> 8),
+                           static_cast<uint8_t>(blankColour_), 255);
+    SDL_RenderClear(renderer_);  // the whole back buffer, whatever the clip rectangle
 }
 
 void Canvas::copyFrame(SDL_Texture* texture, bool baked, bool opaque, const FrameRect& frame,
@@ -289,6 +305,7 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
     if (x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h)
         return;
     if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    settle();
     blank_ = false;
     if (drawRuns(image, *e, frame, x, y)) return;
     bool baked = false;
@@ -303,9 +320,8 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y) {
     const bool masked = state_.blend == BlendMasked;
     if (!masked && (state_.blend != BlendAlpha || drawAlpha8() != 255 || e.picture.partialAlpha))
         return false;
-    SDL_Surface* onto = surfaceSource_();
-    if (!onto || onto->w != width_ || onto->h != height_ || onto->format->format != targetFormat_)
-        return false;
+    SDL_Surface* onto = directSurface();
+    if (!onto) return false;
     const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
     const uint64_t tint = (static_cast<uint64_t>(masked) << 32) | (r << 24) | (g << 16) | (b << 8);
     const RunsKey key{image, frame, tint};
@@ -350,6 +366,7 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
         blank_ = false;
         return;
     }
+    settle();
     blank_ = false;
     bool baked = false;
     SDL_Texture* t = textureFor(image, *e, baked);
@@ -381,9 +398,11 @@ bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
     const uint64_t key = (static_cast<uint64_t>(masked) << 56) | (static_cast<uint64_t>(r) << 48) |
                          (static_cast<uint64_t>(g) << 40) | (static_cast<uint64_t>(b) << 32) |
                          (holes ? (1ull << 24) | blankColour_ : 0);
-    // An odd width makes rows no multiple of 8 bytes long: SDL then copies them with the C
-    // library's memcpy instead of its own 8-byte loop, several times slower.
-    const int sheetWidth = (width_ + f.width) | 1, sheetHeight = height_ + f.height;
+    // The sheet holds each row of the frame once, repeated across the screen and a frame more:
+    // small enough that the rows read stay in the processor's cache. An odd width makes rows no
+    // multiple of 8 bytes long, so SDL copies them with the C library's memcpy instead of its
+    // own slower 8-byte loop.
+    const int sheetWidth = (width_ + f.width) | 1, sheetHeight = f.height;
     Sheet* sheet = nullptr;
     for (Sheet& s : sheets_) {
         if (s.image == image && s.frame == frame && s.key == key && s.width == sheetWidth &&
@@ -409,6 +428,14 @@ bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
                 ? makeOpaqueTexture(renderer_, targetFormat_, sheetWidth, sheetHeight, all.data())
                 : makeTexture(renderer_, sheetWidth, sheetHeight, all.data());
         if (!t) return false;
+        std::vector<uint32_t> converted;
+        if (plainCopies()) {
+            converted.resize(all.size());
+            if (SDL_ConvertPixels(sheetWidth, sheetHeight, SDL_PIXELFORMAT_ARGB8888, all.data(),
+                                  sheetWidth * 4, targetFormat_, converted.data(),
+                                  sheetWidth * 4) != 0)
+                converted.clear();
+        }
         if (sheets_.size() >= maxSheets) {
             auto oldest = std::min_element(
                 sheets_.begin(), sheets_.end(),
@@ -416,16 +443,40 @@ bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
             SDL_DestroyTexture(oldest->texture);
             sheets_.erase(oldest);
         }
-        sheets_.push_back(Sheet{image, frame, key, sheetWidth, sheetHeight, t, 0});
+        sheets_.push_back(
+            Sheet{image, frame, key, sheetWidth, sheetHeight, t, 0, std::move(converted)});
         sheet = &sheets_.back();
     }
     sheet->lastUse = ++useClock_;
+    // A copy over the whole screen hides a clear held back: it need not be done at all.
+    if (clip_.x == 0 && clip_.y == 0 && clip_.w == width_ && clip_.h == height_)
+        clearPending_ = false;
+    else
+        settle();
     SDL_SetTextureBlendMode(sheet->texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(sheet->texture, 255);
     SDL_SetTextureColorMod(sheet->texture, 255, 255, 255);
-    const SDL_Rect src{sheetOffset(clip_.x, x, f.width), sheetOffset(clip_.y, y, f.height), clip_.w,
-                       clip_.h};
-    SDL_RenderCopy(renderer_, sheet->texture, &src, &clip_);
+    // Down the clip rectangle in bands of at most a frame's height.
+    SDL_Surface* onto = sheet->pixels.empty() ? nullptr : directSurface();
+    if (onto) SDL_RenderFlush(renderer_);  // what was drawn before lands first
+    const int srcX = sheetOffset(clip_.x, x, f.width);
+    int srcY = sheetOffset(clip_.y, y, f.height);
+    for (int top = clip_.y; top < clip_.y + clip_.h; top += f.height - srcY, srcY = 0) {
+        const int rows = std::min(f.height - srcY, clip_.y + clip_.h - top);
+        if (onto) {
+            copyRowsStreaming(static_cast<uint8_t*>(onto->pixels) +
+                                  static_cast<ptrdiff_t>(top) * onto->pitch + clip_.x * 4,
+                              onto->pitch,
+                              reinterpret_cast<const uint8_t*>(
+                                  sheet->pixels.data() + static_cast<size_t>(srcY) * sheetWidth +
+                                  static_cast<size_t>(srcX)),
+                              sheetWidth * 4, clip_.w * 4, rows);
+        } else {
+            const SDL_Rect src{srcX, srcY, clip_.w, rows};
+            const SDL_Rect dst{clip_.x, top, clip_.w, rows};
+            SDL_RenderCopy(renderer_, sheet->texture, &src, &dst);
+        }
+    }
     return true;
 }
 
@@ -436,6 +487,7 @@ void Canvas::drawRect(int x, int y, int width, int height) {
     const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(y) + height, clip_.y + clip_.h);
     if (x1 <= x0 || y1 <= y0) return;
     if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    settle();
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     uint8_t alpha = 255;
     switch (state_.blend) {

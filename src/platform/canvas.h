@@ -61,7 +61,11 @@ public:
     void setDrawAlpha(float opacity);
     void setBlendMode(int mode);
     void setViewport(int x, int y, int width, int height);
+    // Clears the whole back buffer; held back until something is drawn that does not cover
+    // the whole screen, or until settle.
     void clear();
+    // Carries out a clear still held back: before the frame's pixels are read or shown.
+    void settle() const;
     void drawImage(ImageRef image, int x, int y, int frame);
     void tileImage(ImageRef image, int x, int y, int frame);
     void drawRect(int x, int y, int width, int height);
@@ -88,8 +92,9 @@ private:
         SDL_Texture* texture;
         uint64_t lastUse;
     };
-    // A frame repeated over the screen and one frame more, with the tint worked in and, for a
-    // tile with holes drawn on a freshly cleared screen, the clear colour in the holes.
+    // A frame's rows repeated across the screen and one frame more, with the tint worked in
+    // and, for a tile with holes drawn on a freshly cleared screen, the clear colour in the
+    // holes.
     struct Sheet {
         ImageRef image;
         int frame;
@@ -97,6 +102,7 @@ private:
         int width, height;
         SDL_Texture* texture;
         uint64_t lastUse;
+        std::vector<uint32_t> pixels;  // in the target's format, for copies straight onto it
     };
     // One frame of a picture, tinted, as runs (a frame of its own: a blit out of a wide strip
     // would walk the runs of every row across the whole strip).
@@ -109,6 +115,7 @@ private:
     bool drawRuns(ImageRef image, Entry& e, int frame, int x, int y);
     bool tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y);
     bool plainCopies() const;
+    SDL_Surface* directSurface() const;
     SDL_Texture* textureFor(ImageRef image, Entry& e, bool& baked);
     SDL_Texture* variantFor(ImageRef image, Entry& e, uint8_t alpha);
     uint8_t drawAlpha8() const;
@@ -128,6 +135,7 @@ private:
     // Nothing drawn since the last clear: every pixel is blankColour_.
     bool blank_ = false;
     uint32_t blankColour_ = 0;
+    mutable bool clearPending_ = false;
     std::vector<std::unique_ptr<Entry>> images_;
     std::vector<Variant> variants_;
     std::vector<Sheet> sheets_;

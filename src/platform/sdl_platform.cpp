@@ -31,6 +31,10 @@ using Clock = std::chrono::steady_clock;
 // leaves the window unresponsive. Longer than a frame, so a paced present sleeps in one go:
 // every wake-up costs CPU time.
 constexpr auto pumpInterval = std::chrono::milliseconds(25);
+// Presents, waits and questions for input look at the display itself only when it was last
+// asked longer ago than this (so always after a sleep): a frame asks for input a dozen times,
+// and each look at the display is a round of system calls.
+constexpr auto queryPumpInterval = std::chrono::milliseconds(2);
 // Room left around a window for the desktop's panels and the window's frame.
 constexpr int desktopMarginX = 32;
 constexpr int desktopMarginY = 96;
@@ -114,6 +118,8 @@ public:
 
 private:
     void pumpEvents();
+    void takeQueuedEvents();
+    void takeEvent(const SDL_Event& e);
     void sleepUntil(Clock::time_point deadline);
     void sleepUntilMs(int64_t deadlineMs) {
         sleepUntil(Clock::time_point{std::chrono::milliseconds(deadlineMs)});
@@ -161,6 +167,7 @@ private:
     int hertz_ = 60;
     FramePacer pacer_;
     Clock::time_point lastPresent_{};
+    Clock::time_point lastPump_{};
 
     InputState input_;
     SdlJoypads joypads_;
@@ -236,28 +243,43 @@ void SdlPlatform::advanceSilentMixer() {
 
 void SdlPlatform::pumpEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_KEYDOWN:
-                if (!e.key.repeat)  // holding a key is one press
-                    input_.keyWentDown(virtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym));
-                break;
-            case SDL_KEYUP:
-                input_.keyWentUp(virtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym));
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                    e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                    input_.flush();
-                break;
-            case SDL_QUIT:
-                break;  // the game ends only from its title screen
-            default:
-                joypads_.handle(e, input_);
-                break;
-        }
-    }
+    while (SDL_PollEvent(&e)) takeEvent(e);
+    lastPump_ = Clock::now();
     advanceSilentMixer();
+}
+
+// What SDL holds already (events pushed to its queue, the joypads' latest changes), and the
+// display's own events when it was last asked a while ago.
+void SdlPlatform::takeQueuedEvents() {
+    if (Clock::now() - lastPump_ >= queryPumpInterval) {
+        pumpEvents();
+        return;
+    }
+    if (joypadsReady_) SDL_GameControllerUpdate();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) takeEvent(e);
+}
+
+void SdlPlatform::takeEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (!e.key.repeat)  // holding a key is one press
+                input_.keyWentDown(virtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym));
+            break;
+        case SDL_KEYUP:
+            input_.keyWentUp(virtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym));
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                input_.flush();
+            break;
+        case SDL_QUIT:
+            break;  // the game ends only from its title screen
+        default:
+            joypads_.handle(e, input_);
+            break;
+    }
 }
 
 int64_t SdlPlatform::millisecs() {
@@ -268,7 +290,7 @@ int64_t SdlPlatform::millisecs() {
 
 void SdlPlatform::sleepUntil(Clock::time_point deadline) {
     for (;;) {
-        pumpEvents();
+        takeQueuedEvents();
         const auto now = Clock::now();
         if (now >= deadline) return;
         std::this_thread::sleep_until(std::min(deadline, now + pumpInterval));
@@ -283,11 +305,11 @@ void SdlPlatform::delay(int milliseconds) {
 int SdlPlatform::waitTicker(TickerRef ticker) {
     Ticker* t = tickers_.find(ticker);
     if (!t) {
-        pumpEvents();
+        takeQueuedEvents();
         return 0;
     }
     if (t->dueBy(millisecs()) <= t->taken) sleepUntilMs(t->nextDueMs());
-    pumpEvents();
+    takeQueuedEvents();
     const int64_t due = std::max<int64_t>(1, t->dueBy(millisecs()) - t->taken);
     t->taken += due;
     return static_cast<int>(std::min<int64_t>(due, INT32_MAX));
@@ -401,6 +423,7 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
 }
 
 void SdlPlatform::showTarget() {
+    canvas_.settle();
     if (composingInWindow_) {
         SDL_RenderPresent(renderer_);
         chooseFrameDestination();
@@ -452,7 +475,7 @@ void SdlPlatform::chooseFrameDestination() {
 }
 
 void SdlPlatform::presentFrame(int mode) {
-    pumpEvents();
+    takeQueuedEvents();
     if (!renderer_) return;
     if (mode < 0 && !vsyncPacing_)
         sleepUntil(Clock::time_point{std::chrono::microseconds(pacer_.showAt(microsecs()))});
@@ -465,7 +488,7 @@ void SdlPlatform::presentFrame(int mode) {
             std::this_thread::sleep_until(lastPresent_ + period);
     }
     lastPresent_ = Clock::now();
-    pumpEvents();
+    takeQueuedEvents();
 }
 
 ImageRef SdlPlatform::loadImage(const std::string& path) {
@@ -488,37 +511,37 @@ void SdlPlatform::setAppTitle(const std::string& text) {
 // ---------------------------------------------------------------- input
 
 int SdlPlatform::keyHit(int keyCode) {
-    pumpEvents();
+    takeQueuedEvents();
     return input_.takeKeyHits(keyCode);
 }
 
 int SdlPlatform::keyDown(int keyCode) {
-    pumpEvents();
+    takeQueuedEvents();
     return input_.keyHeld(keyCode);
 }
 
 void SdlPlatform::flushInput() {
-    pumpEvents();
+    takeQueuedEvents();
     input_.flush();
 }
 
 int SdlPlatform::joyHit(int button, int port) {
-    pumpEvents();
+    takeQueuedEvents();
     return input_.takeButtonHits(port, button);
 }
 
 float SdlPlatform::joyAxisX(int port) {
-    pumpEvents();
+    takeQueuedEvents();
     return joypads_.axisX(port);
 }
 
 float SdlPlatform::joyAxisY(int port) {
-    pumpEvents();
+    takeQueuedEvents();
     return joypads_.axisY(port);
 }
 
 int SdlPlatform::countJoypads() {
-    pumpEvents();
+    takeQueuedEvents();
     return joypadsReady_ ? joypads_.enumerate(input_) : 0;
 }
 

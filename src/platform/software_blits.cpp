@@ -1,6 +1,12 @@
 // Textures, tile sheets and run-length pictures for the software renderer's cheapest blits.
 #include "platform/software_blits.h"
 
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quindle {
 
 bool copiesAsMemory(Uint32 format) {
@@ -37,6 +43,30 @@ std::vector<uint32_t> repeatFrame(const std::vector<uint32_t>& frame, int frameW
 int sheetOffset(int64_t clipStart, int64_t origin, int size) {
     const int64_t r = (clipStart - origin) % size;
     return static_cast<int>(r < 0 ? r + size : r);
+}
+
+void copyRowsStreaming(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int bytes,
+                       int rows) {
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* d = to + static_cast<ptrdiff_t>(y) * toPitch;
+        const uint8_t* s = from + static_cast<ptrdiff_t>(y) * fromPitch;
+        int left = bytes;
+#if defined(__SSE2__)
+        const int head =
+            std::min(left, static_cast<int>((16 - reinterpret_cast<uintptr_t>(d) % 16) % 16));
+        std::memcpy(d, s, static_cast<size_t>(head));
+        d += head;
+        s += head;
+        left -= head;
+        for (; left >= 16; left -= 16, d += 16, s += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+#endif
+        std::memcpy(d, s, static_cast<size_t>(left));
+    }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed stores land before anything else touches the frame
+#endif
 }
 
 SDL_Surface* makeRunSurface(int width, int height, const std::vector<uint32_t>& argb) {

@@ -33,6 +33,12 @@ int sheetOffset(int64_t clipStart, int64_t origin, int size);
 // pixels as blending each one at several times the speed. Null when SDL cannot make it.
 SDL_Surface* makeRunSurface(int width, int height, const std::vector<uint32_t>& argb);
 
+// Copies `rows` rows of `bytes` bytes each with stores that bypass the processor's cache: a
+// frame written whole is not read back before it is shown, so filling the cache with it (and
+// first reading the old contents into it) is wasted work.
+void copyRowsStreaming(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int bytes,
+                       int rows);
+
 // Blits the part `from` of a run surface with its corner at (x, y), inside `clip`.
 void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const SDL_Rect& clip,
               int x, int y);
