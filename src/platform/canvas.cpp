@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/software_blits.h"
 
@@ -69,6 +70,7 @@ void Canvas::dropTextures() {
     }
     variants_.clear();
     sheets_.clear();
+    sheetHeld_ = false;
     for (auto& [key, r] : runs_) SDL_FreeSurface(r.surface);  // encoded for the old target
     runs_.clear();
 }
@@ -244,6 +246,66 @@ void Canvas::clear() {
 }
 
 void Canvas::settle() const {
+    settleClear();
+    if (!sheetHeld_) return;
+    if (SDL_Surface* onto = directSurface()) {
+        SDL_RenderFlush(renderer_);
+        copyHeldSheet(onto, nullptr, 0, 0);
+        return;
+    }
+    // The window's pixels went away (it was resized): through the renderer after all.
+    sheetHeld_ = false;
+    SDL_RenderSetClipRect(renderer_, &held_.area);
+    int srcY = held_.srcY;
+    for (int top = held_.area.y; top < held_.area.y + held_.area.h;
+         top += held_.frameHeight - srcY, srcY = 0) {
+        const int rows = std::min(held_.frameHeight - srcY, held_.area.y + held_.area.h - top);
+        const SDL_Rect src{held_.srcX, srcY, held_.area.w, rows};
+        const SDL_Rect dst{held_.area.x, top, held_.area.w, rows};
+        SDL_RenderCopy(renderer_, held_.texture, &src, &dst);
+    }
+    if (!clipEmpty_) SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+// The held sheet's rows, less the opaque spans of `over` drawn with its corner at (x, y) inside
+// the clip rectangle: those pixels are about to be drawn over.
+void Canvas::copyHeldSheet(SDL_Surface* onto, const Runs* over, int x, int y) const {
+    sheetHeld_ = false;
+    const SDL_Rect& a = held_.area;
+    const int overTop = over ? std::max(y, clip_.y) : 0;
+    const int overBottom =
+        over ? std::min(y + static_cast<int>(over->opaque.size()), clip_.y + clip_.h) : 0;
+    for (int row = a.y; row < a.y + a.h; ++row) {
+        uint8_t* to = static_cast<uint8_t*>(onto->pixels) + static_cast<ptrdiff_t>(row) * onto->pitch;
+        // The sheet's pixels for this row, from the area's left edge.
+        const uint32_t* from =
+            held_.pixels +
+            static_cast<size_t>((held_.srcY + row - a.y) % held_.frameHeight) * held_.sheetWidth +
+            static_cast<size_t>(held_.srcX);
+        if (row < overTop || row >= overBottom) {
+            copyStreaming(to + a.x * 4, reinterpret_cast<const uint8_t*>(from), a.w * 4);
+            continue;
+        }
+        // Pieces of a row by plain stores: streaming stores of part of a cache line each cost
+        // a read of the whole line from memory.
+        int done = a.x;
+        for (const auto& [s0, s1] : over->opaque[static_cast<size_t>(row - y)]) {
+            const int c0 = std::clamp(x + s0, std::max(clip_.x, a.x), a.x + a.w);
+            const int c1 = std::clamp(x + s1, std::max(clip_.x, a.x),
+                                      std::min(clip_.x + clip_.w, a.x + a.w));
+            if (c1 <= c0) continue;
+            if (c0 > done)
+                std::memcpy(to + done * 4, from + (done - a.x), static_cast<size_t>(c0 - done) * 4);
+            done = std::max(done, c1);
+        }
+        if (a.x + a.w > done)
+            std::memcpy(to + done * 4, from + (done - a.x),
+                        static_cast<size_t>(a.x + a.w - done) * 4);
+    }
+    endStreaming();
+}
+
+void Canvas::settleClear() const {
     if (!clearPending_ || !renderer_) return;
     clearPending_ = false;
     SDL_SetRenderDrawColor(renderer_, static_cast<uint8_t>(blankColour_ >> 16),
@@ -305,9 +367,10 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
     if (x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h)
         return;
     if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
-    settle();
+    const bool asRuns = drawRuns(image, *e, frame, x, y);
     blank_ = false;
-    if (drawRuns(image, *e, frame, x, y)) return;
+    if (asRuns) return;
+    settle();
     bool baked = false;
     if (SDL_Texture* t = textureFor(image, *e, baked)) copyFrame(t, baked, coversAll(*e), f, x, y);
 }
@@ -339,6 +402,19 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y) {
         }
         SDL_Surface* surface = makeRunSurface(f.width, f.height, px);
         if (!surface) return false;
+        std::vector<std::vector<std::pair<int, int>>> opaque(static_cast<size_t>(f.height));
+        for (int ty = 0; ty < f.height; ++ty) {
+            const uint32_t* line = px.data() + static_cast<size_t>(ty) * f.width;
+            for (int tx = 0; tx < f.width;) {
+                if ((line[tx] >> 24) == 0) {
+                    ++tx;
+                    continue;
+                }
+                const int start = tx;
+                while (tx < f.width && (line[tx] >> 24) != 0) ++tx;
+                opaque[static_cast<size_t>(ty)].emplace_back(start, tx);
+            }
+        }
         if (runs_.size() >= maxRuns) {
             auto oldest = std::min_element(runs_.begin(), runs_.end(), [](const auto& r1, const auto& r2) {
                 return r1.second.lastUse < r2.second.lastUse;
@@ -346,11 +422,13 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y) {
             SDL_FreeSurface(oldest->second.surface);
             runs_.erase(oldest);
         }
-        found = runs_.emplace(key, Runs{surface, 0}).first;
+        found = runs_.emplace(key, Runs{surface, 0, std::move(opaque)}).first;
     }
     Runs& runs = found->second;
     runs.lastUse = ++useClock_;
+    settleClear();
     SDL_RenderFlush(renderer_);  // what was drawn before lands first
+    if (sheetHeld_) copyHeldSheet(onto, &runs, x, y);
     blitRuns(runs.surface, SDL_Rect{0, 0, runs.surface->w, runs.surface->h}, onto, clip_, x, y);
     return true;
 }
@@ -362,6 +440,7 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
         return;
     const FrameRect& f = e->picture.frames[static_cast<size_t>(frame)];
     if (state_.blend == BlendAlpha && drawAlpha8() == 0) return;  // fully transparent
+    if (sheetHeld_) settle();  // the new sheet goes over the held one
     if (tileFromSheet(image, *e, frame, x, y)) {
         blank_ = false;
         return;
@@ -456,26 +535,20 @@ bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
     SDL_SetTextureBlendMode(sheet->texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(sheet->texture, 255);
     SDL_SetTextureColorMod(sheet->texture, 255, 255, 255);
-    // Down the clip rectangle in bands of at most a frame's height.
-    SDL_Surface* onto = sheet->pixels.empty() ? nullptr : directSurface();
-    if (onto) SDL_RenderFlush(renderer_);  // what was drawn before lands first
     const int srcX = sheetOffset(clip_.x, x, f.width);
     int srcY = sheetOffset(clip_.y, y, f.height);
+    if (!sheet->pixels.empty() && directSurface()) {
+        held_ = HeldSheet{sheet->pixels.data(), sheet->texture, sheetWidth, f.height, srcX, srcY,
+                          clip_};
+        sheetHeld_ = true;
+        return true;
+    }
+    // Down the clip rectangle in bands of at most a frame's height.
     for (int top = clip_.y; top < clip_.y + clip_.h; top += f.height - srcY, srcY = 0) {
         const int rows = std::min(f.height - srcY, clip_.y + clip_.h - top);
-        if (onto) {
-            copyRowsStreaming(static_cast<uint8_t*>(onto->pixels) +
-                                  static_cast<ptrdiff_t>(top) * onto->pitch + clip_.x * 4,
-                              onto->pitch,
-                              reinterpret_cast<const uint8_t*>(
-                                  sheet->pixels.data() + static_cast<size_t>(srcY) * sheetWidth +
-                                  static_cast<size_t>(srcX)),
-                              sheetWidth * 4, clip_.w * 4, rows);
-        } else {
-            const SDL_Rect src{srcX, srcY, clip_.w, rows};
-            const SDL_Rect dst{clip_.x, top, clip_.w, rows};
-            SDL_RenderCopy(renderer_, sheet->texture, &src, &dst);
-        }
+        const SDL_Rect src{srcX, srcY, clip_.w, rows};
+        const SDL_Rect dst{clip_.x, top, clip_.w, rows};
+        SDL_RenderCopy(renderer_, sheet->texture, &src, &dst);
     }
     return true;
 }

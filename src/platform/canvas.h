@@ -64,7 +64,8 @@ public:
     // Clears the whole back buffer; held back until something is drawn that does not cover
     // the whole screen, or until settle.
     void clear();
-    // Carries out a clear still held back: before the frame's pixels are read or shown.
+    // Carries out the drawing still held back (a clear, a background copy): before the frame's
+    // pixels are read or shown.
     void settle() const;
     void drawImage(ImageRef image, int x, int y, int frame);
     void tileImage(ImageRef image, int x, int y, int frame);
@@ -109,6 +110,16 @@ private:
     struct Runs {
         SDL_Surface* surface;
         uint64_t lastUse;
+        std::vector<std::vector<std::pair<int, int>>> opaque;  // each row's opaque spans
+    };
+    // A background copy straight onto the target's pixels, held back like a clear: a picture
+    // drawn as runs next leaves out the pixels it covers itself.
+    struct HeldSheet {
+        const uint32_t* pixels;
+        SDL_Texture* texture;
+        int sheetWidth, frameHeight;
+        int srcX, srcY;
+        SDL_Rect area;
     };
     using RunsKey = std::tuple<ImageRef, int, uint64_t>;  // image, frame, tint
     Entry* entry(ImageRef image);
@@ -116,6 +127,8 @@ private:
     bool tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y);
     bool plainCopies() const;
     SDL_Surface* directSurface() const;
+    void settleClear() const;
+    void copyHeldSheet(SDL_Surface* onto, const Runs* over, int x, int y) const;
     SDL_Texture* textureFor(ImageRef image, Entry& e, bool& baked);
     SDL_Texture* variantFor(ImageRef image, Entry& e, uint8_t alpha);
     uint8_t drawAlpha8() const;
@@ -136,6 +149,8 @@ private:
     bool blank_ = false;
     uint32_t blankColour_ = 0;
     mutable bool clearPending_ = false;
+    mutable bool sheetHeld_ = false;
+    HeldSheet held_{};
     std::vector<std::unique_ptr<Entry>> images_;
     std::vector<Variant> variants_;
     std::vector<Sheet> sheets_;

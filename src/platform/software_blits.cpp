@@ -47,23 +47,29 @@ int sheetOffset(int64_t clipStart, int64_t origin, int size) {
 
 void copyRowsStreaming(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int bytes,
                        int rows) {
-    for (int y = 0; y < rows; ++y) {
-        uint8_t* d = to + static_cast<ptrdiff_t>(y) * toPitch;
-        const uint8_t* s = from + static_cast<ptrdiff_t>(y) * fromPitch;
-        int left = bytes;
+    for (int y = 0; y < rows; ++y)
+        copyStreaming(to + static_cast<ptrdiff_t>(y) * toPitch,
+                      from + static_cast<ptrdiff_t>(y) * fromPitch, bytes);
+    endStreaming();
+}
+
+void copyStreaming(uint8_t* to, const uint8_t* from, int bytes) {
+    int left = bytes;
 #if defined(__SSE2__)
-        const int head =
-            std::min(left, static_cast<int>((16 - reinterpret_cast<uintptr_t>(d) % 16) % 16));
-        std::memcpy(d, s, static_cast<size_t>(head));
-        d += head;
-        s += head;
-        left -= head;
-        for (; left >= 16; left -= 16, d += 16, s += 16)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    const int head =
+        std::min(left, static_cast<int>((16 - reinterpret_cast<uintptr_t>(to) % 16) % 16));
+    std::memcpy(to, from, static_cast<size_t>(head));
+    to += head;
+    from += head;
+    left -= head;
+    for (; left >= 16; left -= 16, to += 16, from += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
 #endif
-        std::memcpy(d, s, static_cast<size_t>(left));
-    }
+    std::memcpy(to, from, static_cast<size_t>(left));
+}
+
+void endStreaming() {
 #if defined(__SSE2__)
     _mm_sfence();  // the streamed stores land before anything else touches the frame
 #endif

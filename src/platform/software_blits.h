@@ -38,6 +38,9 @@ SDL_Surface* makeRunSurface(int width, int height, const std::vector<uint32_t>& 
 // first reading the old contents into it) is wasted work.
 void copyRowsStreaming(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int bytes,
                        int rows);
+// One such copy without the closing fence: a run of them ends with endStreaming.
+void copyStreaming(uint8_t* to, const uint8_t* from, int bytes);
+void endStreaming();
 
 // Blits the part `from` of a run surface with its corner at (x, y), inside `clip`.
 void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const SDL_Rect& clip,
