@@ -521,7 +521,7 @@ int SdlPlatform::keyDown(int keyCode) {
 }
 
 void SdlPlatform::flushInput() {
-    takeQueuedEvents();
+    pumpEvents();  // everything up to now is forgotten, even what the display still holds
     input_.flush();
 }
 

@@ -45,14 +45,6 @@ int sheetOffset(int64_t clipStart, int64_t origin, int size) {
     return static_cast<int>(r < 0 ? r + size : r);
 }
 
-void copyRowsStreaming(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int bytes,
-                       int rows) {
-    for (int y = 0; y < rows; ++y)
-        copyStreaming(to + static_cast<ptrdiff_t>(y) * toPitch,
-                      from + static_cast<ptrdiff_t>(y) * fromPitch, bytes);
-    endStreaming();
-}
-
 void copyStreaming(uint8_t* to, const uint8_t* from, int bytes) {
     int left = bytes;
 #if defined(__SSE2__)

@@ -1,6 +1,7 @@
-// Drawing on software renderers by SDL's cheapest blits: opaque pictures as textures in the
-// frame's own pixel format, tile sheets (a frame repeated, so tiling the screen from any offset
-// is one copy), and pictures whose pixels are all or nothing as run-length blits.
+// Drawing on software renderers by the cheapest copies: opaque pictures as textures in the
+// frame's own pixel format, tile sheets (a frame's rows repeated across the screen, so tiling
+// from any offset is a copy of rows), pictures whose pixels are all or nothing as SDL's
+// run-length blits, and rows streamed past the processor's cache.
 #pragma once
 
 #include <SDL.h>
@@ -33,12 +34,10 @@ int sheetOffset(int64_t clipStart, int64_t origin, int size);
 // pixels as blending each one at several times the speed. Null when SDL cannot make it.
 SDL_Surface* makeRunSurface(int width, int height, const std::vector<uint32_t>& argb);
 
-// Copies `rows` rows of `bytes` bytes each with stores that bypass the processor's cache: a
-// frame written whole is not read back before it is shown, so filling the cache with it (and
-// first reading the old contents into it) is wasted work.
-void copyRowsStreaming(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int bytes,
-                       int rows);
-// One such copy without the closing fence: a run of them ends with endStreaming.
+// Copies `bytes` bytes with stores that bypass the processor's cache: a frame written whole is
+// not read back before it is shown, so filling the cache with it (and first reading the old
+// contents into it) is wasted work. Worth it for whole rows only: a streamed store of part of a
+// cache line costs a read of the line. A run of such copies ends with endStreaming.
 void copyStreaming(uint8_t* to, const uint8_t* from, int bytes);
 void endStreaming();
 
