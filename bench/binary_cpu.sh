@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# CPU use of the real game under Xvfb with SDL's software renderer, 30 s on the title screen and
-# 30 s in a single-player round, each as a ratio to bench/minimal_sdl clearing and presenting a
-# 640 x 480 window at the same rate (60 and 20 frames a second) on the same renderer (goal: at
-# most 1.5). BENCH_SECONDS changes the 30 s. Usage: bench/binary_cpu.sh <build-folder> [<source>]
+# CPU use of the real game under Xvfb with SDL's software renderer, 30 s on the title screen, in
+# a single-player round and in a battle, each as a ratio to bench/minimal_sdl clearing and
+# presenting a 640 x 480 window at the same rate (60 frames a second for the title, 20 for the
+# rounds) on the same renderer (goals: at most 2.0, 2.5 and 3.0). BENCH_SECONDS changes the 30 s.
+# Usage: bench/binary_cpu.sh <build-folder> [<source>]
 source_dir=${2:-$(cd "$(dirname "$0")/.." && pwd)}
 source "$source_dir/tests/scripts/e2e_common.bash"
 e2e_begin "$1" "$source_dir"
@@ -35,7 +36,7 @@ measure() {  # measure <set-up>: both figures for the environment as it stands
   wait_art 60 splash "${splash_logo[@]}" && press space
   wait_art 60 title "${title_picture[@]}" || { fail "the title never showed"; return; }
   sleep 3
-  local title round minimal60 minimal20
+  local title round battle minimal60 minimal20
   title=$(cpu_share "$game_pid")
   press space space  # main menu, SINGLE PLAYER
   sleep 4            # past the menu's fade and the round's fade-in
@@ -43,16 +44,31 @@ measure() {  # measure <set-up>: both figures for the environment as it stands
   game_running || { fail "the game ended during the measurement"; return; }
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null
+  # A battle in a game of its own: the single-player round cannot be left for the menus.
+  start_game
+  wait_box 60 || { fail "the full-screen question did not show"; return; }
+  answer_box no
+  wait_window 60 || { fail "no game window opened"; return; }
+  focus_game
+  wait_art 60 splash "${splash_logo[@]}" && press space
+  wait_art 60 title "${title_picture[@]}" || { fail "the title never showed"; return; }
+  press space Down space  # main menu, TWO PLAYER BATTLE
+  sleep 4
+  battle=$(cpu_share "$game_pid")
+  game_running || { fail "the game ended during the measurement"; return; }
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null
   minimal60=$(yardstick 60)
   minimal20=$(yardstick 20)
   echo "-- $1"
-  report "on the title screen" "$title" "$minimal60" 60
-  report "in a single-player round" "$round" "$minimal20" 20
+  report "on the title screen" "$title" "$minimal60" 60 2.0
+  report "in a single-player round" "$round" "$minimal20" 20 2.5
+  report "in a battle" "$battle" "$minimal20" 20 3.0
 }
-report() {  # report <what> <game share> <minimal share> <rate>
-  awk -v what="$1" -v g="$2" -v m="$3" -v r="$4" -v s="$seconds" 'BEGIN {
-    printf "CPU over %d s %s: the game %.1f %% of a core, a minimal SDL program at %d Hz %.1f %%: ratio %.2f (goal: at most 1.5)\n",
-      s, what, 100 * g, r, 100 * m, (m > 0 ? g / m : 0) }'
+report() {  # report <what> <game share> <minimal share> <rate> <goal>
+  awk -v what="$1" -v g="$2" -v m="$3" -v r="$4" -v goal="$5" -v s="$seconds" 'BEGIN {
+    printf "CPU over %d s %s: the game %.1f %% of a core, a minimal SDL program at %d Hz %.1f %%: ratio %.2f (goal: at most %.1f)\n",
+      s, what, 100 * g, r, 100 * m, (m > 0 ? g / m : 0), goal }'
 }
 
 measure "a window under Xvfb, software renderer"

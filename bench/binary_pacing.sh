@@ -2,7 +2,7 @@
 # Frame pacing of the real game on its title screen, seen from outside: bench/present_times.c,
 # loaded with LD_PRELOAD, notes when every SDL_RenderPresent returns; the last 30 s before the
 # game quits give the mean interval and the 99th percentile of the intervals' deviation from
-# 1000/60 ms (goal: mean within 0.1 % of 16.667 ms, p99 within 2 ms). BENCH_SECONDS changes the
+# 1000/60 ms (goal: mean within 0.1 % of 16.667 ms, p99 within 1.5 ms). BENCH_SECONDS changes the
 # 30 s. Usage: bench/binary_pacing.sh <build-folder> [<source-folder>]
 source_dir=${2:-$(cd "$(dirname "$0")/.." && pwd)}
 source "$source_dir/tests/scripts/e2e_common.bash"
@@ -33,7 +33,7 @@ measure() {  # measure <set-up>
     END {
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (dev[j] < dev[i]) { t = dev[i]; dev[i] = dev[j]; dev[j] = t }
       mean = sum / n
-      printf "frame pacing over the last %d s of the title screen: %d intervals, mean %.4f ms (%.3f %% from 16.667), p99 deviation %.3f ms, largest %.3f ms, %d longer than 25 ms (goal: mean within 0.1 %%, p99 within 2 ms)\n",
+      printf "frame pacing over the last %d s of the title screen: %d intervals, mean %.4f ms (%.3f %% from 16.667), p99 deviation %.3f ms, largest %.3f ms, %d longer than 25 ms (goal: mean within 0.1 %%, p99 within 1.5 ms)\n",
         s, n, mean, 100 * (mean - 1000 / 60) / (1000 / 60), dev[int(n * 0.99)], dev[n], late }'
 }
 

@@ -31,7 +31,7 @@ double processCpuSeconds() {
 
 // 600 presents paced at 60 Hz on the real platform (SDL's dummy display unless a video driver
 // is chosen): the mean interval, the 99th percentile of the deviation from 16.667 ms, and the
-// process's CPU time as a share of one core while it paces.
+// process's CPU time as a share of one core while it paces (goal: at most 2 %).
 void BM_PacedPresents(benchmark::State& state) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);

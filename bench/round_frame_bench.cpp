@@ -1,5 +1,6 @@
-// Composing the heaviest round frame on the software renderer, as a ratio to one full-screen
-// picture copy in the same run (goal: at most 8); the same frame under the closing fade too.
+// Composing the heaviest round frame on the software renderer, as a ratio to one copy of an
+// opaque full-screen picture in the same run (goal: at most 4); the same frame under the closing
+// fade too.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "shell/round.h"
 #include "shell/startup.h"
 #include "support/harness.h"
+#include "support/png_writer.h"
 
 namespace quindle {
 namespace {
@@ -42,16 +44,37 @@ void setUpHeaviestBattle(Game& game) {
     game.round.fadeLevel = 0.0f;
 }
 
+// The yardstick: every pixel of the screen copied once, from a picture without holes (the
+// play-field picture has holes, which a copy skips).
 void BM_FullScreenCopy(benchmark::State& state) {
     auto t = makeScene();
-    for (auto _ : state) t->platform.drawImage(t->game.assets.game, 0, 0, 0);
+    std::vector<uint32_t> px(640 * 480);
+    uint32_t seed = 1;
+    for (uint32_t& v : px) {
+        seed = seed * 1664525u + 1013904223u;
+        v = 0xFF000000u | (seed >> 8);
+    }
+    HeadlessPlatform& p = t->platform;
+    test::writeBytes(p.workDir() + "/opaque.png", test::encodePng(640, 480, px, false));
+    const ImageRef opaque = p.loadImage("opaque.png");
+    if (!opaque) {
+        state.SkipWithError("the opaque picture did not load");
+        return;
+    }
+    for (auto _ : state) {
+        p.drawImage(opaque, 0, 0, 0);
+        p.flushDrawing();
+    }
 }
 BENCHMARK(BM_FullScreenCopy);
 
 void BM_HeaviestRoundFrame(benchmark::State& state) {
     auto t = makeScene();
     setUpHeaviestBattle(t->game);
-    for (auto _ : state) showRoundFrame(t->game);
+    for (auto _ : state) {
+        showRoundFrame(t->game);
+        t->platform.flushDrawing();
+    }
 }
 BENCHMARK(BM_HeaviestRoundFrame);
 
@@ -62,7 +85,10 @@ void BM_HeaviestFadingFrame(benchmark::State& state) {
     setUpHeaviestBattle(t->game);
     t->game.round.fadeState = FadeOut;
     t->game.round.fadeLevel = 0.5f;
-    for (auto _ : state) showRoundFrame(t->game);
+    for (auto _ : state) {
+        showRoundFrame(t->game);
+        t->platform.flushDrawing();
+    }
 }
 BENCHMARK(BM_HeaviestFadingFrame);
 
@@ -72,7 +98,10 @@ void BM_SinglePlayerFrame(benchmark::State& state) {
     setUpRound(t->game);
     t->game.round.fadeLevel = 0.0f;
     for (int c = 1; c <= gridCells / 2; ++c) t->game.grid(1)[c] = c % 6;
-    for (auto _ : state) showRoundFrame(t->game);
+    for (auto _ : state) {
+        showRoundFrame(t->game);
+        t->platform.flushDrawing();
+    }
 }
 BENCHMARK(BM_SinglePlayerFrame);
 
@@ -104,7 +133,7 @@ int main(int argc, char** argv) {
             const auto frame = t.find(name);
             if (frame == t.end()) continue;
             std::printf("%s / full-screen copy: %.2f%s\n", name, frame->second / copy->second,
-                        frame->first == "BM_HeaviestRoundFrame" ? " (goal: at most 8)" : "");
+                        frame->first == "BM_HeaviestRoundFrame" ? " (goal: at most 4)" : "");
         }
     }
     benchmark::Shutdown();

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "platform/software_blits.h"
 
 namespace quindle {
 
@@ -16,6 +19,22 @@ int64_t floorDiv(int64_t a, int64_t b) {
 uint8_t channel(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 constexpr size_t maxVariants = 48;
+constexpr size_t maxSheets = 4;
+constexpr size_t maxRuns = 1024;  // every glyph of the fonts in a few tints
+
+// A pixel with the tint and opacity worked in: the same sums SDL's modulated blits do, each
+// channel times its factor over 255. Masked drawing first makes the alpha all or nothing.
+uint32_t bakedPixel(uint32_t v, bool masked, uint32_t r, uint32_t g, uint32_t b, uint32_t alpha) {
+    uint32_t a = v >> 24;
+    if (masked) a = a == 0 ? 0 : 255;
+    a = a * alpha / 255;
+    return (a << 24) | ((((v >> 16) & 255) * r / 255) << 16) | ((((v >> 8) & 255) * g / 255) << 8) |
+           ((v & 255) * b / 255);
+}
+
+bool allOpaque(const std::vector<uint32_t>& argb) {
+    return std::all_of(argb.begin(), argb.end(), [](uint32_t px) { return (px >> 24) == 255; });
+}
 
 SDL_Texture* makeTexture(SDL_Renderer* renderer, int w, int h, const uint32_t* argb) {
     SDL_Texture* t =
@@ -41,17 +60,26 @@ void Canvas::dropTextures() {
         if (renderer_) {
             if (e->texture) SDL_DestroyTexture(e->texture);
             if (e->maskedTexture) SDL_DestroyTexture(e->maskedTexture);
+            if (e->copyTexture) SDL_DestroyTexture(e->copyTexture);
         }
-        e->texture = e->maskedTexture = nullptr;
+        e->texture = e->maskedTexture = e->copyTexture = nullptr;
     }
-    if (renderer_)
+    if (renderer_) {
         for (Variant& v : variants_) SDL_DestroyTexture(v.texture);
+        for (Sheet& sheet : sheets_) SDL_DestroyTexture(sheet.texture);
+    }
     variants_.clear();
+    sheets_.clear();
+    sheetHeld_ = false;
+    for (auto& [key, r] : runs_) SDL_FreeSurface(r.surface);  // encoded for the old target
+    runs_.clear();
 }
 
-void Canvas::attach(SDL_Renderer* renderer) {
+void Canvas::attach(SDL_Renderer* renderer, Uint32 targetFormat) {
     dropTextures();
     renderer_ = renderer;
+    targetFormat_ = targetFormat;
+    blank_ = clearPending_ = false;
     SDL_RendererInfo info{};
     software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
                 (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -60,11 +88,34 @@ void Canvas::attach(SDL_Renderer* renderer) {
 
 void Canvas::detach() {
     dropTextures();
+    clearPending_ = false;
     renderer_ = nullptr;
 }
 
 void Canvas::restoreClip() {
     if (renderer_ && !clipEmpty_) SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+void Canvas::setSurfaceSource(std::function<SDL_Surface*()> source) {
+    surfaceSource_ = std::move(source);
+}
+
+void Canvas::destinationChanged() {
+    blank_ = false;
+    restoreClip();
+}
+
+// Software renderers copy a texture in the target's own format row by row as memory, and
+// convert every pixel of any other.
+bool Canvas::plainCopies() const { return software_ && copiesAsMemory(targetFormat_); }
+
+// The target's pixels when the platform hands them over as they are at the moment.
+SDL_Surface* Canvas::directSurface() const {
+    SDL_Surface* s = software_ && surfaceSource_ ? surfaceSource_() : nullptr;
+    if (!s || s->w != width_ || s->h != height_ || s->format->format != targetFormat_ ||
+        SDL_MUSTLOCK(s))
+        return nullptr;
+    return s;
 }
 
 void Canvas::setSize(int width, int height) {
@@ -76,8 +127,7 @@ void Canvas::setSize(int width, int height) {
 ImageRef Canvas::addPicture(Picture picture) {
     auto e = std::make_unique<Entry>();
     e->picture = std::move(picture);
-    e->opaque = std::all_of(e->picture.argb.begin(), e->picture.argb.end(),
-                            [](uint32_t px) { return (px >> 24) == 255; });
+    e->opaque = allOpaque(e->picture.argb);
     images_.push_back(std::move(e));
     return static_cast<ImageRef>(images_.size());
 }
@@ -103,6 +153,12 @@ SDL_Texture* Canvas::textureFor(ImageRef image, Entry& e, bool& baked) {
     if (software_ && state_.blend == BlendMode::Alpha && (!white || drawAlpha8() != 255)) {
         baked = true;
         return variantFor(image, e, drawAlpha8());
+    }
+    if (white && coversAll(e) && plainCopies()) {
+        if (!e.copyTexture)
+            e.copyTexture =
+                makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height, p.argb.data());
+        if (e.copyTexture) return e.copyTexture;
     }
     const bool masked = state_.blend == BlendMode::Masked && p.partialAlpha;
     SDL_Texture*& slot = masked ? e.maskedTexture : e.texture;
@@ -136,17 +192,12 @@ SDL_Texture* Canvas::variantFor(ImageRef image, Entry& e, uint8_t alpha) {
         SDL_DestroyTexture(oldest->texture);
         variants_.erase(oldest);
     }
-    // The same sums SDL's modulated blits do: each channel times its factor over 255.
     const Picture& p = e.picture;
     std::vector<uint32_t> px(p.argb);
-    for (uint32_t& v : px) {
-        uint32_t a = v >> 24;
-        if (masked) a = a == 0 ? 0 : 255;
-        a = a * alpha / 255;
-        v = (a << 24) | ((((v >> 16) & 255) * r / 255) << 16) |
-            ((((v >> 8) & 255) * g / 255) << 8) | ((v & 255) * b / 255);
-    }
-    SDL_Texture* t = makeTexture(renderer_, p.width, p.height, px.data());
+    for (uint32_t& v : px) v = bakedPixel(v, masked, r, g, b, alpha);
+    SDL_Texture* t = plainCopies() && allOpaque(px)
+                         ? makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height, px.data())
+                         : makeTexture(renderer_, p.width, p.height, px.data());
     if (t) variants_.push_back(Variant{image, key, t, ++useClock_});
     return t;
 }
@@ -189,8 +240,77 @@ void Canvas::setViewport(int x, int y, int width, int height) {
 
 void Canvas::clear() {
     if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, channel(state_.clearR), channel(state_.clearG),
-                           channel(state_.clearB), 255);
+    blank_ = clearPending_ = true;
+    blankColour_ = (static_cast<uint32_t>(channel(state_.clearR)) << 16) |
+                   (static_cast<uint32_t>(channel(state_.clearG)) << 8) | channel(state_.clearB);
+}
+
+void Canvas::settle() const {
+    settleClear();
+    if (!sheetHeld_) return;
+    if (SDL_Surface* onto = directSurface()) {
+        SDL_RenderFlush(renderer_);
+        copyHeldSheet(onto, nullptr, 0, 0);
+        return;
+    }
+    // The window's pixels went away (it was resized): through the renderer after all.
+    sheetHeld_ = false;
+    SDL_RenderSetClipRect(renderer_, &held_.area);
+    int srcY = held_.srcY;
+    for (int top = held_.area.y; top < held_.area.y + held_.area.h;
+         top += held_.frameHeight - srcY, srcY = 0) {
+        const int rows = std::min(held_.frameHeight - srcY, held_.area.y + held_.area.h - top);
+        const SDL_Rect src{held_.srcX, srcY, held_.area.w, rows};
+        const SDL_Rect dst{held_.area.x, top, held_.area.w, rows};
+        SDL_RenderCopy(renderer_, held_.texture, &src, &dst);
+    }
+    if (!clipEmpty_) SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+// The held sheet's rows, less the opaque spans of `over` drawn with its corner at (x, y) inside
+// the clip rectangle: those pixels are about to be drawn over.
+void Canvas::copyHeldSheet(SDL_Surface* onto, const Runs* over, int x, int y) const {
+    sheetHeld_ = false;
+    const SDL_Rect& a = held_.area;
+    const int overTop = over ? std::max(y, clip_.y) : 0;
+    const int overBottom =
+        over ? std::min(y + static_cast<int>(over->opaque.size()), clip_.y + clip_.h) : 0;
+    for (int row = a.y; row < a.y + a.h; ++row) {
+        uint8_t* to = static_cast<uint8_t*>(onto->pixels) + static_cast<ptrdiff_t>(row) * onto->pitch;
+        // The sheet's pixels for this row, from the area's left edge.
+        const uint32_t* from =
+            held_.pixels +
+            static_cast<size_t>((held_.srcY + row - a.y) % held_.frameHeight) * held_.sheetWidth +
+            static_cast<size_t>(held_.srcX);
+        if (row < overTop || row >= overBottom) {
+            copyStreaming(to + a.x * 4, reinterpret_cast<const uint8_t*>(from), a.w * 4);
+            continue;
+        }
+        // Pieces of a row by plain stores: streaming stores of part of a cache line each cost
+        // a read of the whole line from memory.
+        int done = a.x;
+        for (const auto& [s0, s1] : over->opaque[static_cast<size_t>(row - y)]) {
+            const int c0 = std::clamp(x + s0, std::max(clip_.x, a.x), a.x + a.w);
+            const int c1 = std::clamp(x + s1, std::max(clip_.x, a.x),
+                                      std::min(clip_.x + clip_.w, a.x + a.w));
+            if (c1 <= c0) continue;
+            if (c0 > done)
+                std::memcpy(to + done * 4, from + (done - a.x), static_cast<size_t>(c0 - done) * 4);
+            done = std::max(done, c1);
+        }
+        if (a.x + a.w > done)
+            std::memcpy(to + done * 4, from + (done - a.x),
+                        static_cast<size_t>(a.x + a.w - done) * 4);
+    }
+    endStreaming();
+}
+
+void Canvas::settleClear() const {
+    if (!clearPending_ || !renderer_) return;
+    clearPending_ = false;
+    SDL_SetRenderDrawColor(renderer_, static_cast<uint8_t>(blankColour_ >> 16),
+                           static_cast<uint8_t>(blankColour_ >> 8),
+                           static_cast<uint8_t>(blankColour_), 255);
     SDL_RenderClear(renderer_);  // the whole back buffer, whatever the clip rectangle
 }
 
@@ -247,8 +367,70 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
     if (x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h)
         return;
     if (state_.blend == BlendMode::Alpha && drawAlpha8() == 0) return;  // fully transparent
+    const bool asRuns = drawRuns(image, *e, frame, x, y);
+    blank_ = false;
+    if (asRuns) return;
+    settle();
     bool baked = false;
     if (SDL_Texture* t = textureFor(image, *e, baked)) copyFrame(t, baked, coversAll(*e), f, x, y);
+}
+
+// A picture with holes drawn all or nothing (masked, or at full opacity without translucent
+// pixels) only copies some pixels and leaves the others: SDL's run-length blit does exactly that,
+// straight onto the frame's pixels, where its renderer would test every pixel's alpha.
+bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y) {
+    if (!software_ || !surfaceSource_ || e.opaque) return false;  // opaque: a plain copy
+    const bool masked = state_.blend == BlendMode::Masked;
+    if (!masked && (state_.blend != BlendMode::Alpha || drawAlpha8() != 255 || e.picture.partialAlpha))
+        return false;
+    SDL_Surface* onto = directSurface();
+    if (!onto) return false;
+    const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
+    const uint64_t tint = (static_cast<uint64_t>(masked) << 32) | (r << 24) | (g << 16) | (b << 8);
+    const RunsKey key{image, frame, tint};
+    auto found = runs_.find(key);
+    if (found == runs_.end()) {
+        const Picture& p = e.picture;
+        const FrameRect& f = p.frames[static_cast<size_t>(frame)];
+        std::vector<uint32_t> px(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+        for (int ty = 0; ty < f.height; ++ty) {
+            for (int tx = 0; tx < f.width; ++tx) {
+                px[static_cast<size_t>(ty) * f.width + static_cast<size_t>(tx)] = bakedPixel(
+                    p.argb[static_cast<size_t>(f.y + ty) * p.width + static_cast<size_t>(f.x + tx)],
+                    masked, r, g, b, 255);
+            }
+        }
+        SDL_Surface* surface = makeRunSurface(f.width, f.height, px);
+        if (!surface) return false;
+        std::vector<std::vector<std::pair<int, int>>> opaque(static_cast<size_t>(f.height));
+        for (int ty = 0; ty < f.height; ++ty) {
+            const uint32_t* line = px.data() + static_cast<size_t>(ty) * f.width;
+            for (int tx = 0; tx < f.width;) {
+                if ((line[tx] >> 24) == 0) {
+                    ++tx;
+                    continue;
+                }
+                const int start = tx;
+                while (tx < f.width && (line[tx] >> 24) != 0) ++tx;
+                opaque[static_cast<size_t>(ty)].emplace_back(start, tx);
+            }
+        }
+        if (runs_.size() >= maxRuns) {
+            auto oldest = std::min_element(runs_.begin(), runs_.end(), [](const auto& r1, const auto& r2) {
+                return r1.second.lastUse < r2.second.lastUse;
+            });
+            SDL_FreeSurface(oldest->second.surface);
+            runs_.erase(oldest);
+        }
+        found = runs_.emplace(key, Runs{surface, 0, std::move(opaque)}).first;
+    }
+    Runs& runs = found->second;
+    runs.lastUse = ++useClock_;
+    settleClear();
+    SDL_RenderFlush(renderer_);  // what was drawn before lands first
+    if (sheetHeld_) copyHeldSheet(onto, &runs, x, y);
+    blitRuns(runs.surface, SDL_Rect{0, 0, runs.surface->w, runs.surface->h}, onto, clip_, x, y);
+    return true;
 }
 
 void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
@@ -258,6 +440,13 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
         return;
     const FrameRect& f = e->picture.frames[static_cast<size_t>(frame)];
     if (state_.blend == BlendMode::Alpha && drawAlpha8() == 0) return;  // fully transparent
+    if (sheetHeld_) settle();  // the new sheet goes over the held one
+    if (tileFromSheet(image, *e, frame, x, y)) {
+        blank_ = false;
+        return;
+    }
+    settle();
+    blank_ = false;
     bool baked = false;
     SDL_Texture* t = textureFor(image, *e, baked);
     if (!t) return;
@@ -271,6 +460,99 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
             copyFrame(t, baked, opaque, f, static_cast<int>(tx), static_cast<int>(ty));
 }
 
+// On a software renderer, tiling that leaves every pixel of the clip rectangle opaque is one copy
+// out of a sheet of the frame repeated: the same pixels as dozens of copies of the frame.
+bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
+    if (!software_ || (state_.blend != BlendMode::Masked && state_.blend != BlendMode::Alpha)) return false;
+    const bool masked = state_.blend == BlendMode::Masked;
+    const Picture& p = e.picture;
+    // A translucent tile, or one with translucent pixels, blends.
+    if (!masked && (drawAlpha8() != 255 || p.partialAlpha)) return false;
+    const FrameRect& f = p.frames[static_cast<size_t>(frame)];
+    if (f.width > width_ || f.height > height_) return false;  // a few copies anyway
+    // Holes in the tile show what lies beneath: known only on a freshly cleared screen.
+    const bool holes = !e.opaque;
+    if (holes && !blank_) return false;
+    const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
+    const uint64_t key = (static_cast<uint64_t>(masked) << 56) | (static_cast<uint64_t>(r) << 48) |
+                         (static_cast<uint64_t>(g) << 40) | (static_cast<uint64_t>(b) << 32) |
+                         (holes ? (1ull << 24) | blankColour_ : 0);
+    // The sheet holds each row of the frame once, repeated across the screen and a frame more:
+    // small enough that the rows read stay in the processor's cache. An odd width makes rows no
+    // multiple of 8 bytes long, so SDL copies them with the C library's memcpy instead of its
+    // own slower 8-byte loop.
+    const int sheetWidth = (width_ + f.width) | 1, sheetHeight = f.height;
+    Sheet* sheet = nullptr;
+    for (Sheet& s : sheets_) {
+        if (s.image == image && s.frame == frame && s.key == key && s.width == sheetWidth &&
+            s.height == sheetHeight)
+            sheet = &s;
+    }
+    if (!sheet) {
+        std::vector<uint32_t> px(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+        for (int ty = 0; ty < f.height; ++ty) {
+            for (int tx = 0; tx < f.width; ++tx) {
+                uint32_t v = bakedPixel(
+                    p.argb[static_cast<size_t>(f.y + ty) * p.width + static_cast<size_t>(f.x + tx)],
+                    masked, r, g, b, 255);
+                if ((v >> 24) == 0) v = 0xFF000000u | blankColour_;
+                if ((v >> 24) != 255) return false;  // a partly transparent pixel blends
+                px[static_cast<size_t>(ty) * f.width + static_cast<size_t>(tx)] = v;
+            }
+        }
+        const std::vector<uint32_t> all =
+            repeatFrame(px, f.width, f.height, sheetWidth, sheetHeight);
+        SDL_Texture* t =
+            plainCopies()
+                ? makeOpaqueTexture(renderer_, targetFormat_, sheetWidth, sheetHeight, all.data())
+                : makeTexture(renderer_, sheetWidth, sheetHeight, all.data());
+        if (!t) return false;
+        std::vector<uint32_t> converted;
+        if (plainCopies()) {
+            converted.resize(all.size());
+            if (SDL_ConvertPixels(sheetWidth, sheetHeight, SDL_PIXELFORMAT_ARGB8888, all.data(),
+                                  sheetWidth * 4, targetFormat_, converted.data(),
+                                  sheetWidth * 4) != 0)
+                converted.clear();
+        }
+        if (sheets_.size() >= maxSheets) {
+            auto oldest = std::min_element(
+                sheets_.begin(), sheets_.end(),
+                [](const Sheet& s1, const Sheet& s2) { return s1.lastUse < s2.lastUse; });
+            SDL_DestroyTexture(oldest->texture);
+            sheets_.erase(oldest);
+        }
+        sheets_.push_back(
+            Sheet{image, frame, key, sheetWidth, sheetHeight, t, 0, std::move(converted)});
+        sheet = &sheets_.back();
+    }
+    sheet->lastUse = ++useClock_;
+    // A copy over the whole screen hides a clear held back: it need not be done at all.
+    if (clip_.x == 0 && clip_.y == 0 && clip_.w == width_ && clip_.h == height_)
+        clearPending_ = false;
+    else
+        settle();
+    SDL_SetTextureBlendMode(sheet->texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(sheet->texture, 255);
+    SDL_SetTextureColorMod(sheet->texture, 255, 255, 255);
+    const int srcX = sheetOffset(clip_.x, x, f.width);
+    int srcY = sheetOffset(clip_.y, y, f.height);
+    if (!sheet->pixels.empty() && directSurface()) {
+        held_ = HeldSheet{sheet->pixels.data(), sheet->texture, sheetWidth, f.height, srcX, srcY,
+                          clip_};
+        sheetHeld_ = true;
+        return true;
+    }
+    // Down the clip rectangle in bands of at most a frame's height.
+    for (int top = clip_.y; top < clip_.y + clip_.h; top += f.height - srcY, srcY = 0) {
+        const int rows = std::min(f.height - srcY, clip_.y + clip_.h - top);
+        const SDL_Rect src{srcX, srcY, clip_.w, rows};
+        const SDL_Rect dst{clip_.x, top, clip_.w, rows};
+        SDL_RenderCopy(renderer_, sheet->texture, &src, &dst);
+    }
+    return true;
+}
+
 void Canvas::drawRect(int x, int y, int width, int height) {
     if (!renderer_ || clipEmpty_ || width <= 0 || height <= 0) return;
     const int64_t x0 = std::max<int64_t>(x, clip_.x), y0 = std::max<int64_t>(y, clip_.y);
@@ -278,6 +560,7 @@ void Canvas::drawRect(int x, int y, int width, int height) {
     const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(y) + height, clip_.y + clip_.h);
     if (x1 <= x0 || y1 <= y0) return;
     if (state_.blend == BlendMode::Alpha && drawAlpha8() == 0) return;  // fully transparent
+    settle();
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     uint8_t alpha = 255;
     switch (state_.blend) {
@@ -301,6 +584,7 @@ void Canvas::drawRect(int x, int y, int width, int height) {
     SDL_Rect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                static_cast<int>(y1 - y0)};
     SDL_RenderFillRect(renderer_, &r);
+    blank_ = false;
 }
 
 }  // namespace quindle

@@ -6,7 +6,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/picture.h"
@@ -33,12 +36,20 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // Draws go to the renderer's current target from now on. Textures made for an earlier
-    // renderer are dropped; pictures stay and are uploaded again when next drawn.
-    void attach(SDL_Renderer* renderer);
+    // Draws go to the renderer's current target from now on, whose pixels are in targetFormat.
+    // Textures made for an earlier renderer are dropped; pictures stay and are uploaded again
+    // when next drawn.
+    void attach(SDL_Renderer* renderer, Uint32 targetFormat = SDL_PIXELFORMAT_ARGB8888);
     void detach();
     // After the renderer's target was switched away and back: sets the clip rectangle again.
     void restoreClip();
+    // After the renderer's target was switched to another picture of the same format: what it
+    // holds is not known to be the clear colour.
+    void destinationChanged();
+    // The pixels a software renderer draws on, where the platform can hand them over (null when
+    // it cannot at the moment): pictures whose pixels are all or nothing are then blitted onto
+    // them as runs of opaque pixels instead of blended pixel by pixel.
+    void setSurfaceSource(std::function<SDL_Surface*()> source);
     // A new screen size; the viewport becomes the whole screen.
     void setSize(int width, int height);
 
@@ -50,7 +61,12 @@ public:
     void setDrawAlpha(float opacity);
     void setBlendMode(BlendMode mode);
     void setViewport(int x, int y, int width, int height);
+    // Clears the whole back buffer; held back until something is drawn that does not cover
+    // the whole screen, or until settle.
     void clear();
+    // Carries out the drawing still held back (a clear, a background copy): before the frame's
+    // pixels are read or shown.
+    void settle() const;
     void drawImage(ImageRef image, int x, int y, int frame);
     void tileImage(ImageRef image, int x, int y, int frame);
     void drawRect(int x, int y, int width, int height);
@@ -64,7 +80,8 @@ private:
         Picture picture;
         SDL_Texture* texture = nullptr;        // its own alpha
         SDL_Texture* maskedTexture = nullptr;  // all-or-nothing alpha, only for partialAlpha
-        bool opaque = false;  // no pixel is even partly transparent
+        SDL_Texture* copyTexture = nullptr;    // in the target's format, for an opaque picture
+        bool opaque = false;                   // no pixel is even partly transparent
     };
     // A picture with the tint and opacity already worked into its pixels, for software
     // renderers: SDL's software blits are several times slower with colour or alpha
@@ -76,7 +93,42 @@ private:
         SDL_Texture* texture;
         uint64_t lastUse;
     };
+    // A frame's rows repeated across the screen and one frame more, with the tint worked in
+    // and, for a tile with holes drawn on a freshly cleared screen, the clear colour in the
+    // holes.
+    struct Sheet {
+        ImageRef image;
+        int frame;
+        uint64_t key;
+        int width, height;
+        SDL_Texture* texture;
+        uint64_t lastUse;
+        std::vector<uint32_t> pixels;  // in the target's format, for copies straight onto it
+    };
+    // One frame of a picture, tinted, as runs (a frame of its own: a blit out of a wide strip
+    // would walk the runs of every row across the whole strip).
+    struct Runs {
+        SDL_Surface* surface;
+        uint64_t lastUse;
+        std::vector<std::vector<std::pair<int, int>>> opaque;  // each row's opaque spans
+    };
+    // A background copy straight onto the target's pixels, held back like a clear: a picture
+    // drawn as runs next leaves out the pixels it covers itself.
+    struct HeldSheet {
+        const uint32_t* pixels;
+        SDL_Texture* texture;
+        int sheetWidth, frameHeight;
+        int srcX, srcY;
+        SDL_Rect area;
+    };
+    using RunsKey = std::tuple<ImageRef, int, uint64_t>;  // image, frame, tint
     Entry* entry(ImageRef image);
+    bool drawRuns(ImageRef image, Entry& e, int frame, int x, int y);
+    bool tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y);
+    bool plainCopies() const;
+    SDL_Surface* directSurface() const;
+    void settleClear() const;
+    void copyHeldSheet(SDL_Surface* onto, const Runs* over, int x, int y) const;
     SDL_Texture* textureFor(ImageRef image, Entry& e, bool& baked);
     SDL_Texture* variantFor(ImageRef image, Entry& e, uint8_t alpha);
     uint8_t drawAlpha8() const;
@@ -92,8 +144,18 @@ private:
     SDL_Rect clip_{};  // the viewport within the screen
     bool clipEmpty_ = false;
     bool software_ = false;
+    Uint32 targetFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    // Nothing drawn since the last clear: every pixel is blankColour_.
+    bool blank_ = false;
+    uint32_t blankColour_ = 0;
+    mutable bool clearPending_ = false;
+    mutable bool sheetHeld_ = false;
+    HeldSheet held_{};
     std::vector<std::unique_ptr<Entry>> images_;
     std::vector<Variant> variants_;
+    std::vector<Sheet> sheets_;
+    std::map<RunsKey, Runs> runs_;
+    std::function<SDL_Surface*()> surfaceSource_;
     uint64_t useClock_ = 0;
 };
 

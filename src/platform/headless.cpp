@@ -103,7 +103,8 @@ struct HeadlessPlatform::Impl {
                                                  SDL_BITSPERPIXEL(format), format);
         renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (renderer) {
-            canvas.attach(renderer);
+            canvas.attach(renderer, format);
+            canvas.setSurfaceSource([this] { return surface; });
             canvas.clear();
         }
     }
@@ -129,6 +130,7 @@ struct HeadlessPlatform::Impl {
     void readBack(std::vector<uint32_t>& out) const {
         out.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
         if (!renderer) return;
+        canvas.settle();
         SDL_RenderFlush(renderer);
         for (int y = 0; y < screenHeight; ++y) {
             uint32_t* row = out.data() + static_cast<size_t>(y) * screenWidth;
@@ -364,6 +366,7 @@ void HeadlessPlatform::setAppTitle(const std::string& text) { impl_->title = tex
 uint32_t HeadlessPlatform::backPixel(int x, int y) const {
     const Impl& m = *impl_;
     if (x < 0 || y < 0 || x >= screenWidth || y >= screenHeight || !m.renderer) return 0;
+    m.canvas.settle();
     SDL_RenderFlush(m.renderer);  // cheap when nothing is queued, so pixel by pixel is fine
     return m.pixelAt(x, y);
 }
@@ -371,6 +374,7 @@ uint32_t HeadlessPlatform::backPixel(int x, int y) const {
 void HeadlessPlatform::setRenderPixels(bool on) { impl_->options.renderPixels = on; }
 
 void HeadlessPlatform::flushDrawing() {
+    impl_->canvas.settle();
     if (impl_->renderer) SDL_RenderFlush(impl_->renderer);
 }
 

@@ -19,6 +19,10 @@ public:
     // close button among them, since the game ends only from its title screen.
     void handle(const SDL_Event& event);
 
+    // The pads' latest changes into SDL's queue, without asking the display for its events.
+    void updateJoypads() {
+        if (joypadsReady_) SDL_GameControllerUpdate();
+    }
     InputState& state() { return input_; }
     float axisX(int port) const { return joypads_.axisX(port); }
     float axisY(int port) const { return joypads_.axisY(port); }

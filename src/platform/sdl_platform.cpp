@@ -21,6 +21,11 @@ namespace quindle {
 
 namespace {
 
+// Presents, waits and questions for input look at the display itself only when it was last
+// asked longer ago than this (so always after a sleep): a frame asks for input a dozen times,
+// and each look at the display is a round of system calls.
+constexpr auto queryPumpInterval = std::chrono::milliseconds(2);
+
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform();
@@ -60,31 +65,31 @@ public:
     void setAppTitle(const std::string& text) override { video_.setTitle(text); }
 
     int keyHit(int keyCode) override {
-        pumpEvents();
+        takeQueuedEvents();
         return input_.state().takeKeyHits(keyCode);
     }
     int keyDown(int keyCode) override {
-        pumpEvents();
+        takeQueuedEvents();
         return input_.state().keyHeld(keyCode);
     }
     void flushInput() override {
-        pumpEvents();
+        pumpEvents();  // everything up to now is forgotten, even what the display still holds
         input_.state().flush();
     }
     int joyHit(int button, int port) override {
-        pumpEvents();
+        takeQueuedEvents();
         return input_.state().takeButtonHits(port, button);
     }
     float joyAxisX(int port) override {
-        pumpEvents();
+        takeQueuedEvents();
         return input_.axisX(port);
     }
     float joyAxisY(int port) override {
-        pumpEvents();
+        takeQueuedEvents();
         return input_.axisY(port);
     }
     int countJoypads() override {
-        pumpEvents();
+        takeQueuedEvents();
         return input_.countJoypads();
     }
 
@@ -128,15 +133,21 @@ public:
 
 private:
     Canvas& canvas() { return video_.canvas(); }
-    // Takes in every pending event; the game's every look at input, wait and present does.
+    // Takes in every pending event, the display's own included.
     void pumpEvents();
+    // What SDL holds already (events pushed to its queue, the joypads' latest changes), and the
+    // display's own events when it was last asked a while ago: the game's every look at input,
+    // wait and present does this.
+    void takeQueuedEvents();
+    void takeEvent(const SDL_Event& e);
     void closeAll();
 
     std::string lastError_;
     SdlVideo video_;
     SdlInput input_;
     SdlAudio audio_;
-    SdlClock clock_{[this] { pumpEvents(); }};
+    SdlClock clock_{[this] { takeQueuedEvents(); }};
+    SdlClock::Clock::time_point lastPump_{};
     GameFiles files_{video_.canvas(), lastError_};
     Pcg32 random_;
 };
@@ -167,20 +178,33 @@ void SdlPlatform::closeAll() {
 
 void SdlPlatform::pumpEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        // The switch between window and full screen is the platform's own: the game never
-        // sees its keys.
-        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-            const bool altHeld = input_.state().keyHeld(vk::LeftAlt) != 0 ||
-                                 input_.state().keyHeld(vk::RightAlt) != 0;
-            if (video_.takeDisplaySwitchKey(e.key, altHeld)) continue;
-        }
-        input_.handle(e);
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                          e.window.event == SDL_WINDOWEVENT_EXPOSED))
-            video_.windowChanged();
-    }
+    while (SDL_PollEvent(&e)) takeEvent(e);
+    lastPump_ = SdlClock::Clock::now();
     audio_.advanceSilentMixer();
+}
+
+void SdlPlatform::takeQueuedEvents() {
+    if (SdlClock::Clock::now() - lastPump_ >= queryPumpInterval) {
+        pumpEvents();
+        return;
+    }
+    input_.updateJoypads();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) takeEvent(e);
+}
+
+void SdlPlatform::takeEvent(const SDL_Event& e) {
+    // The switch between window and full screen is the platform's own: the game never sees its
+    // keys.
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        const bool altHeld = input_.state().keyHeld(vk::LeftAlt) != 0 ||
+                             input_.state().keyHeld(vk::RightAlt) != 0;
+        if (video_.takeDisplaySwitchKey(e.key, altHeld)) return;
+    }
+    input_.handle(e);
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                      e.window.event == SDL_WINDOWEVENT_EXPOSED))
+        video_.windowChanged();
 }
 
 bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
@@ -191,10 +215,10 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
 }
 
 void SdlPlatform::presentFrame(Present mode) {
-    pumpEvents();
+    takeQueuedEvents();
     if (!video_.isOpen()) return;
     video_.present(mode == Present::Paced, clock_);
-    pumpEvents();
+    takeQueuedEvents();
 }
 
 int SdlPlatform::askYesNoCancel(const std::string& text) {

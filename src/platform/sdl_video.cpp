@@ -44,6 +44,7 @@ void SdlVideo::close() {
     target_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    composingInWindow_ = false;
 }
 
 bool SdlVideo::probeVsyncBlocks(int hertz) {
@@ -118,13 +119,19 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
         return false;
     }
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+    SDL_QueryTexture(target_, &targetFormat_, nullptr, nullptr, nullptr);
+    softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
     vsyncPacing_ = tryVsync && probeVsyncBlocks(hertz_);
     if (tryVsync && !vsyncPacing_) SDL_RenderSetVSync(renderer_, 0);
     pacer_.setHertz(hertz_, 1000000);
 
     SDL_SetRenderTarget(renderer_, target_);
-    canvas_.attach(renderer_);
+    canvas_.attach(renderer_, targetFormat_);
+    // The software renderer composing in the window draws on the window's own surface.
+    canvas_.setSurfaceSource(
+        [this] { return composingInWindow_ ? SDL_GetWindowSurface(window_) : nullptr; });
     canvas_.setSize(width_, height_);
     canvas_.clear();
     SDL_RaiseWindow(window_);
@@ -133,11 +140,35 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
 }
 
 void SdlVideo::showTarget() {
+    canvas_.settle();
+    if (composingInWindow_) {
+        SDL_RenderPresent(renderer_);
+        chooseFrameDestination();
+        return;  // the picture lives in the window only: nothing to show again later
+    }
     presenter_.show(renderer_, target_, fullScreen_);
     SDL_RenderPresent(renderer_);
-    SDL_SetRenderTarget(renderer_, target_);
-    canvas_.restoreClip();
-    shownUntouched_ = true;
+    chooseFrameDestination();
+    shownUntouched_ = !composingInWindow_;
+}
+
+// Where the next frame is composed, chosen after each present (every frame is drawn afresh).
+// A software renderer whose window shows the picture at exactly its own size, in the picture
+// buffer's own format, composes straight into the window's pixels: the copy from the buffer
+// would change no pixel but costs as much as a frame's drawing.
+void SdlVideo::chooseFrameDestination() {
+    const bool wasInWindow = composingInWindow_;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    composingInWindow_ = softwareRenderer_ && outW == width_ && outH == height_ &&
+                         targetFormat_ == SDL_GetWindowPixelFormat(window_) &&
+                         SDL_BYTESPERPIXEL(targetFormat_) == 4;
+    if (!composingInWindow_) SDL_SetRenderTarget(renderer_, target_);
+    if (composingInWindow_ != wasInWindow)
+        canvas_.destinationChanged();
+    else
+        canvas_.restoreClip();
 }
 
 void SdlVideo::present(bool paced, SdlClock& clock) {

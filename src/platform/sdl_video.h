@@ -55,6 +55,7 @@ private:
     using Clock = std::chrono::steady_clock;
     bool probeVsyncBlocks(int hertz);
     void showTarget();
+    void chooseFrameDestination();
     void switchDisplayMode();
 
     bool started_ = false;
@@ -62,6 +63,9 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;  // the 640 x 480 picture, scaled into the window at present
+    Uint32 targetFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    bool softwareRenderer_ = false;
+    bool composingInWindow_ = false;  // the frame is drawn straight into the window's pixels
     SdlPresenter presenter_;
     bool fullScreen_ = false;
     // The last shown picture is still whole in target_: nothing drawn since.

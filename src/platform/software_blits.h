@@ -1,0 +1,48 @@
+// Drawing on software renderers by the cheapest copies: opaque pictures as textures in the
+// frame's own pixel format, tile sheets (a frame's rows repeated across the screen, so tiling
+// from any offset is a copy of rows), pictures whose pixels are all or nothing as SDL's
+// run-length blits, and rows streamed past the processor's cache.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace quindle {
+
+// Whether pictures can be kept in `format` for plain copies onto a frame of that format: a
+// 32-bit format without alpha, where a copy from such a texture is a copy of memory.
+bool copiesAsMemory(Uint32 format);
+
+// A static texture of fully opaque 0xAARRGGBB pixels converted once into `format` (which
+// copiesAsMemory accepts); null when SDL cannot make it.
+SDL_Texture* makeOpaqueTexture(SDL_Renderer* renderer, Uint32 format, int width, int height,
+                               const uint32_t* argb);
+
+// The pixels of a sheet sheetWidth x sheetHeight holding the frame (frameWidth x frameHeight,
+// row after row) again and again from its top-left corner.
+std::vector<uint32_t> repeatFrame(const std::vector<uint32_t>& frame, int frameWidth,
+                                  int frameHeight, int sheetWidth, int sheetHeight);
+
+// Where in a sheet a copy for the clip rectangle starts, along one axis: tiling with a copy's
+// corner on `origin` puts at `clipStart` the frame's pixel (clipStart - origin) mod size.
+int sheetOffset(int64_t clipStart, int64_t origin, int size);
+
+// A picture whose pixels are each fully opaque or fully transparent (0xAARRGGBB, alpha 0 or
+// 255), kept by SDL as runs of opaque pixels: a blit copies the runs and skips the gaps, the same
+// pixels as blending each one at several times the speed. Null when SDL cannot make it.
+SDL_Surface* makeRunSurface(int width, int height, const std::vector<uint32_t>& argb);
+
+// Copies `bytes` bytes with stores that bypass the processor's cache: a frame written whole is
+// not read back before it is shown, so filling the cache with it (and first reading the old
+// contents into it) is wasted work. Worth it for whole rows only: a streamed store of part of a
+// cache line costs a read of the line. A run of such copies ends with endStreaming.
+void copyStreaming(uint8_t* to, const uint8_t* from, int bytes);
+void endStreaming();
+
+// Blits the part `from` of a run surface with its corner at (x, y), inside `clip`.
+void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const SDL_Rect& clip,
+              int x, int y);
+
+}  // namespace quindle
