@@ -269,6 +269,12 @@ wait_window() {
   win_y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
   win_w=$(awk '/Width:/ { print $2 }' <<<"$info")
   win_h=$(awk '/Height:/ { print $2 }' <<<"$info")
+  picture_filling
+}
+
+# picture_filling: the place of the picture in the window as it is now (win_*), the largest 4:3
+# area, centred.
+picture_filling() {
   if [ $((win_w * 480)) -gt $((win_h * 640)) ]; then
     pic_h=$win_h
     pic_w=$((win_h * 640 / 480))

@@ -15,18 +15,6 @@ picture_at() {
   pic_x=$((win_x + (win_w - pic_w) / 2))
   pic_y=$((win_y + (win_h - pic_h) / 2))
 }
-# picture_filling: the picture as full screen shows it, the largest 4:3 area.
-picture_filling() {
-  if [ $((win_w * 480)) -gt $((win_h * 640)) ]; then
-    pic_h=$win_h
-    pic_w=$((win_h * 640 / 480))
-  else
-    pic_w=$win_w
-    pic_h=$((win_w * 480 / 640))
-  fi
-  pic_x=$((win_x + (win_w - pic_w) / 2))
-  pic_y=$((win_y + (win_h - pic_h) / 2))
-}
 
 start_to_question 40 || { fail "the full-screen question did not show"; e2e_end; }
 answer_box no
