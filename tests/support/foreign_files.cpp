@@ -1,8 +1,9 @@
 // Writers of foreign pictures and sounds: libpng's writing interface and libvorbisenc.
 #include "support/foreign_files.h"
 
+#include "make-assets/ogg_writer.h"
+
 #include <png.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -144,71 +145,8 @@ std::vector<uint8_t> writePng(const PngSpec& spec) {
 
 std::vector<uint8_t> writeOgg(const std::vector<std::vector<float>>& channels, int rate,
                               float quality) {
-    const int count = static_cast<int>(channels.size());
-    if (count < 1) return {};
-    const size_t frames = channels[0].size();
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, count, rate, quality) != 0) {
-        vorbis_info_clear(&info);
-        return {};
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x5157);
-    std::vector<uint8_t> out;
-    ogg_page page;
-    const auto take = [&out](const ogg_page& p) {
-        out.insert(out.end(), p.header, p.header + p.header_len);
-        out.insert(out.end(), p.body, p.body + p.body_len);
-    };
-    ogg_packet header, commentHeader, codeHeader, packet;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    while (ogg_stream_flush(&stream, &page) != 0) take(page);
-    size_t done = 0;
-    bool ended = false;
-    while (!ended) {
-        const size_t n = std::min<size_t>(4096, frames - done);
-        if (n == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-            for (int c = 0; c < count; ++c)
-                for (size_t i = 0; i < n; ++i)
-                    buffer[c][i] = channels[static_cast<size_t>(c)][done + i];
-            vorbis_analysis_wrote(&dsp, static_cast<int>(n));
-            done += n;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    take(page);
-                    if (ogg_page_eos(&page)) ended = true;
-                }
-            }
-        }
-        if (n == 0 && !ended) {
-            while (ogg_stream_flush(&stream, &page) != 0) take(page);
-            ended = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    std::string error;
+    return assets::encodeOgg(channels, rate, 0x5157, quality, error);
 }
 
 std::vector<float> tone(double hertz, int rate, size_t frames, float amplitude) {

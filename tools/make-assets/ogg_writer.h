@@ -15,7 +15,13 @@ struct Sound {
     size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
 };
 
-// The stream's serial number is fixed by the caller, so the file is the same on every run.
+// Any number of channels (in Vorbis order) at any rate, encoded whole into memory; empty, with
+// the reason in error, when the encoder refused. The stream's serial number is fixed by the
+// caller, so the bytes are the same on every run.
+std::vector<uint8_t> encodeOgg(const std::vector<std::vector<float>>& channels, int rate,
+                               uint32_t serial, float quality, std::string& error);
+
+// The game's own sounds, mono or stereo at sampleRate, into a file.
 bool writeOgg(const std::string& path, const Sound& sound, uint32_t serial, float quality,
               std::string& error);
 
