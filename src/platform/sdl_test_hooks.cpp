@@ -120,8 +120,8 @@ WindowPicture readWindow() {
     picture.height = argb->h;
     picture.rgb.reserve(static_cast<size_t>(argb->w * argb->h));
     for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                          y * argb->pitch);
+        const auto* bytes = static_cast<const Uint8*>(argb->pixels) + y * argb->pitch;
+        const auto* row = reinterpret_cast<const Uint32*>(bytes);
         for (int x = 0; x < argb->w; ++x) picture.rgb.push_back(row[x] & 0xFFFFFFu);
     }
     SDL_FreeSurface(argb);

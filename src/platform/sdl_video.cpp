@@ -232,7 +232,7 @@ void SdlVideo::setPointerWanted(bool wanted) {
 }
 
 void SdlVideo::windowChanged(bool resized) {
-    // A window's pixels are made anew at a resize: a frame half drawn into the old ones is lost.
+    // A resize makes the window's pixels anew: a frame half drawn into the old ones is lost.
     if (resized && frameBegun_ && composingInWindow_) resizedUnderFrame_ = true;
     if (renderer_ && shownUntouched_) showTarget();
 }
