@@ -71,7 +71,7 @@ measure() {  # measure <set-up>: both figures for the environment as it stands
 }
 report() {  # report <what> <game share> <minimal share> <rate> <goal>
   awk -v what="$1" -v g="$2" -v m="$3" -v r="$4" -v goal="$5" -v s="$seconds" 'BEGIN {
-    printf "CPU over %d s %s: the game %.1f %% of a core, a minimal SDL program at %d Hz %.1f %%: ratio %.2f (goal: at most %.1f)\n",
+    printf "CPU over %d s %s: the game %.2f %% of a core, a minimal SDL program at %d Hz %.2f %%: ratio %.2f (goal: at most %.1f)\n",
       s, what, 100 * g, r, 100 * m, (m > 0 ? g / m : 0), goal }'
 }
 
