@@ -8,16 +8,20 @@ source_dir=${2:-$(cd "$(dirname "$0")/.." && pwd)}
 source "$source_dir/tests/scripts/e2e_common.bash"
 e2e_begin "$1" "$source_dir"
 seconds=${BENCH_SECONDS:-30}
-hz=$(getconf CLK_TCK)
+# The CPU time in nanoseconds: the yardstick at 20 Hz uses only a few clock ticks a minute, so
+# one tick more or less would move its ratio by several per cent.
+cc -O2 -o "$e2e_work/process_cpu" "$source_dir/bench/process_cpu.c" ||
+  { echo "FAIL cannot build bench/process_cpu.c"; exit 1; }
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# cpu_share <pid>: the share of one core the process uses over the next $seconds seconds.
+# cpu_share <pid>: the share of one core the process uses over the next $seconds seconds, by
+# the wall clock between the two readings.
 cpu_share() {
-  local before after
-  before=$(cpu_ticks "$1")
+  local before after start
+  start=$(now)
+  before=$("$e2e_work/process_cpu" "$1")
   sleep "$seconds"
-  after=$(cpu_ticks "$1")
-  awk -v u=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.4f", u / hz / s }'
+  after=$("$e2e_work/process_cpu" "$1")
+  awk -v u=$((after - before)) -v s="$(seconds_since "$start")" 'BEGIN { printf "%.5f", u / 1e9 / s }'
 }
 yardstick() {  # yardstick <frames a second>: the minimal program's share of a core
   "$e2e_build/bench/minimal_sdl" "$1" $((seconds + 6)) &
@@ -67,7 +71,7 @@ measure() {  # measure <set-up>: both figures for the environment as it stands
 }
 report() {  # report <what> <game share> <minimal share> <rate> <goal>
   awk -v what="$1" -v g="$2" -v m="$3" -v r="$4" -v goal="$5" -v s="$seconds" 'BEGIN {
-    printf "CPU over %d s %s: the game %.1f %% of a core, a minimal SDL program at %d Hz %.1f %%: ratio %.2f (goal: at most %.1f)\n",
+    printf "CPU over %d s %s: the game %.2f %% of a core, a minimal SDL program at %d Hz %.2f %%: ratio %.2f (goal: at most %.1f)\n",
       s, what, 100 * g, r, 100 * m, (m > 0 ? g / m : 0), goal }'
 }
 

@@ -204,7 +204,7 @@ void SdlPlatform::takeEvent(const SDL_Event& e) {
     input_.handle(e);
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                       e.window.event == SDL_WINDOWEVENT_EXPOSED))
-        video_.windowChanged();
+        video_.windowChanged(e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED);
 }
 
 bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {

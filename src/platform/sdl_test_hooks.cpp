@@ -25,6 +25,14 @@ std::map<int, VirtualPad>& pads() {
 }
 int nextPad = 0;
 
+// The platform keeps its window to itself; a test process opens one at a time.
+SDL_Window* openWindow() {
+    constexpr Uint32 idsTried = 256;
+    for (Uint32 id = 1; id <= idsTried; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+}
+
 SDL_Joystick* joystickOf(int pad) {
     auto it = pads().find(pad);
     return it == pads().end() ? nullptr : it->second.joystick;
@@ -99,6 +107,29 @@ void detachVirtualPad(int pad) {
             return;
         }
     }
+}
+
+WindowPicture readWindow() {
+    WindowPicture picture;
+    SDL_Window* window = openWindow();
+    SDL_Surface* shown = window ? SDL_GetWindowSurface(window) : nullptr;
+    SDL_Surface* argb = shown ? SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_ARGB8888, 0)
+                              : nullptr;
+    if (!argb) return picture;
+    picture.width = argb->w;
+    picture.height = argb->h;
+    picture.rgb.reserve(static_cast<size_t>(argb->w * argb->h));
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* bytes = static_cast<const Uint8*>(argb->pixels) + y * argb->pitch;
+        const auto* row = reinterpret_cast<const Uint32*>(bytes);
+        for (int x = 0; x < argb->w; ++x) picture.rgb.push_back(row[x] & 0xFFFFFFu);
+    }
+    SDL_FreeSurface(argb);
+    return picture;
+}
+
+void resizeWindow(int width, int height) {
+    if (SDL_Window* window = openWindow()) SDL_SetWindowSize(window, width, height);
 }
 
 }  // namespace quindle::sdltest

@@ -2,7 +2,9 @@
 // queue, and SDL's virtual joysticks. Plain types only, so a test needs no SDL header.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quindle::sdltest {
 
@@ -21,5 +23,15 @@ void setVirtualPadButton(int pad, int button, bool down);
 void setVirtualPadAxis(int pad, int axis, float value);  // -1..1
 void setVirtualPadHat(int pad, int dx, int dy);          // each -1, 0 or 1
 void detachVirtualPad(int pad);
+
+// The open window's pixels as last shown, 0xRRGGBB row by row (width 0 when none is open), and
+// a resize of it as a user's drag would make.
+struct WindowPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y * width + x)]; }
+};
+WindowPicture readWindow();
+void resizeWindow(int width, int height);
 
 }  // namespace quindle::sdltest

@@ -45,6 +45,7 @@ void SdlVideo::close() {
     renderer_ = nullptr;
     window_ = nullptr;
     composingInWindow_ = false;
+    frameBegun_ = resizedUnderFrame_ = false;
 }
 
 bool SdlVideo::probeVsyncBlocks(int hertz) {
@@ -141,29 +142,47 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
 
 void SdlVideo::showTarget() {
     canvas_.settle();
+    frameBegun_ = false;
     if (composingInWindow_) {
-        SDL_RenderPresent(renderer_);
-        chooseFrameDestination();
+        // The window changed under a frame drawn into it (its pixels are new, or of another
+        // size): the frame is not shown at all rather than partly, and the next is drawn where
+        // the window now wants it.
+        if (!resizedUnderFrame_ && windowFitsFrame()) SDL_RenderPresent(renderer_);
+        resizedUnderFrame_ = false;
         return;  // the picture lives in the window only: nothing to show again later
     }
     presenter_.show(renderer_, target_, fullScreen_);
     SDL_RenderPresent(renderer_);
-    chooseFrameDestination();
-    shownUntouched_ = !composingInWindow_;
+    shownUntouched_ = true;
 }
 
-// Where the next frame is composed, chosen after each present (every frame is drawn afresh).
+void SdlVideo::markDrawn() {
+    if (!frameBegun_) {
+        frameBegun_ = true;
+        chooseFrameDestination();
+    }
+    shownUntouched_ = false;
+}
+
 // A software renderer whose window shows the picture at exactly its own size, in the picture
-// buffer's own format, composes straight into the window's pixels: the copy from the buffer
-// would change no pixel but costs as much as a frame's drawing.
+// buffer's own format, can compose straight into the window's pixels: the copy from the buffer
+// would change no pixel but costs as much as a frame's drawing. Asked with the window as the
+// renderer's target.
+bool SdlVideo::windowFitsFrame() const {
+    if (!softwareRenderer_ || SDL_BYTESPERPIXEL(targetFormat_) != 4 ||
+        targetFormat_ != SDL_GetWindowPixelFormat(window_))
+        return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w == width_ && h == height_;
+}
+
+// Where a frame is composed, chosen as its first drawing starts (every frame is drawn afresh),
+// so a window switched or resized since the last present gets the new frame at its new size.
 void SdlVideo::chooseFrameDestination() {
     const bool wasInWindow = composingInWindow_;
     SDL_SetRenderTarget(renderer_, nullptr);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    composingInWindow_ = softwareRenderer_ && outW == width_ && outH == height_ &&
-                         targetFormat_ == SDL_GetWindowPixelFormat(window_) &&
-                         SDL_BYTESPERPIXEL(targetFormat_) == 4;
+    composingInWindow_ = windowFitsFrame();
     if (!composingInWindow_) SDL_SetRenderTarget(renderer_, target_);
     if (composingInWindow_ != wasInWindow)
         canvas_.destinationChanged();
@@ -204,7 +223,7 @@ void SdlVideo::switchDisplayMode() {
     }
     fullScreen_ = !fullScreen_;
     setPointerWanted(pointerWanted_);
-    windowChanged();
+    windowChanged(true);
 }
 
 void SdlVideo::setPointerWanted(bool wanted) {
@@ -212,7 +231,9 @@ void SdlVideo::setPointerWanted(bool wanted) {
     SDL_ShowCursor(wanted && !fullScreen_ ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlVideo::windowChanged() {
+void SdlVideo::windowChanged(bool resized) {
+    // A resize makes the window's pixels anew: a frame half drawn into the old ones is lost.
+    if (resized && frameBegun_ && composingInWindow_) resizedUnderFrame_ = true;
     if (renderer_ && shownUntouched_) showTarget();
 }
 

@@ -42,20 +42,22 @@ public:
     // Full screen never shows the pointer; a window shows it when the game wants it (the menus).
     void setPointerWanted(bool wanted);
 
-    // Something was drawn into the picture since it was last shown.
-    void markDrawn() { shownUntouched_ = false; }
+    // Something is about to be drawn into the picture; the frame's first drawing since the
+    // last present decides where the frame is composed.
+    void markDrawn();
     // F11, or Enter with Alt held: taken here, down and up, so no screen of the game ever reads
     // them (Enter with Alt held selects nothing). True when the key was one of them.
     bool takeDisplaySwitchKey(const SDL_KeyboardEvent& key, bool altHeld);
     // The window was resized or uncovered: the last picture is shown again when nothing has
     // been drawn since, so a long delay never leaves a stale or empty window.
-    void windowChanged();
+    void windowChanged(bool resized);
 
 private:
     using Clock = std::chrono::steady_clock;
     bool probeVsyncBlocks(int hertz);
     void showTarget();
     void chooseFrameDestination();
+    bool windowFitsFrame() const;
     void switchDisplayMode();
 
     bool started_ = false;
@@ -70,6 +72,8 @@ private:
     bool fullScreen_ = false;
     // The last shown picture is still whole in target_: nothing drawn since.
     bool shownUntouched_ = false;
+    bool frameBegun_ = false;  // drawn into since the last present, its destination chosen
+    bool resizedUnderFrame_ = false;  // the window's pixels were made anew under this frame
     bool pointerWanted_ = true;
     SDL_Rect windowPlace_{0, 0, 0, 0};  // where the window was before full screen (w 0: never)
     int width_ = 640, height_ = 480;
