@@ -26,27 +26,27 @@ int main(int argc, char** argv) {
     for (const Kind& kind : kinds) {
         for (int depth : kind.depths) {
             for (int interlaced = 0; interlaced < 2; ++interlaced) {
-                PngSpec spec;
-                spec.width = 9, spec.height = 7;
-                spec.colourType = kind.colourType, spec.bitDepth = depth;
-                spec.interlaced = interlaced != 0;
+                PngRecipe recipe;
+                recipe.width = 9, recipe.height = 7;
+                recipe.colourType = kind.colourType, recipe.bitDepth = depth;
+                recipe.interlaced = interlaced != 0;
                 const int channels = pngChannels(kind.colourType);
                 const unsigned top = (1u << depth) - 1;
-                for (int i = 0; i < spec.width * spec.height * channels; ++i)
-                    spec.samples.push_back(static_cast<uint16_t>((i * 2654435761u >> 7) & top));
+                for (int i = 0; i < recipe.width * recipe.height * channels; ++i)
+                    recipe.samples.push_back(static_cast<uint16_t>((i * 2654435761u >> 7) & top));
                 if (kind.colourType == 3) {
                     for (unsigned e = 0; e <= top; ++e)
-                        spec.palette.insert(spec.palette.end(),
+                        recipe.palette.insert(recipe.palette.end(),
                                             {uint8_t(e * 37), uint8_t(e * 91), uint8_t(e * 13)});
-                    if (interlaced) spec.paletteAlpha = {0, 128};
+                    if (interlaced) recipe.paletteAlpha = {0, 128};
                 } else if ((kind.colourType & 4) == 0 && interlaced) {
-                    spec.transparentColour = true;
-                    spec.transparent[0] = spec.samples[0];
+                    recipe.transparentColour = true;
+                    recipe.transparent[0] = recipe.samples[0];
                 }
-                spec.gamma = interlaced ? 0.25 : 1.0;
-                spec.chromaticities = depth == 8;
-                spec.iccProfile = depth == 16;
-                const auto bytes = writePng(spec);
+                recipe.gamma = interlaced ? 0.25 : 1.0;
+                recipe.chromaticities = depth == 8;
+                recipe.iccProfile = depth == 16;
+                const auto bytes = writePng(recipe);
                 if (bytes.empty()) continue;
                 std::vector<uint8_t> seed = {0x01, 0x03, 0x03, 0x04};  // mask and cell choice
                 seed.insert(seed.end(), bytes.begin(), bytes.end());

@@ -12,7 +12,7 @@
 namespace quindle {
 namespace {
 
-using test::PngSpec;
+using test::PngRecipe;
 
 // The 16-bit samples that tell rounding from truncation (0x0081 rounds up to 1, 0x01FF to 2,
 // 0x80FF to 129), and the ends of the range.
@@ -66,47 +66,49 @@ struct Written {
 };
 
 Written make(const Case& c, int width, int height) {
-    PngSpec spec;
-    spec.width = width, spec.height = height;
-    spec.colourType = c.colourType, spec.bitDepth = c.bitDepth, spec.interlaced = c.interlaced;
-    spec.gamma = c.gamma;
-    spec.chromaticities = spec.iccProfile = c.colourSpace;
-    spec.srgbIntent = c.srgbIntent;
+    PngRecipe recipe;
+    recipe.width = width, recipe.height = height;
+    recipe.colourType = c.colourType, recipe.bitDepth = c.bitDepth;
+    recipe.interlaced = c.interlaced;
+    recipe.gamma = c.gamma;
+    recipe.chromaticities = recipe.iccProfile = c.colourSpace;
+    recipe.srgbIntent = c.srgbIntent;
     const int channels = test::pngChannels(c.colourType);
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < pixels * static_cast<size_t>(channels); ++i)
-        spec.samples.push_back(sampleAt(c.bitDepth, i));
+        recipe.samples.push_back(sampleAt(c.bitDepth, i));
     if (c.colourType == 3) {
         for (unsigned e = 0; e < (1u << c.bitDepth); ++e)
-            spec.palette.insert(spec.palette.end(),
+            recipe.palette.insert(recipe.palette.end(),
                                 {static_cast<uint8_t>(e * 37 + 5),
                                  static_cast<uint8_t>(255 - e * 11), static_cast<uint8_t>(e * 73)});
-        if (c.transparency) spec.paletteAlpha = {0, 90};  // entries 0 and 1; the rest opaque
+        if (c.transparency) recipe.paletteAlpha = {0, 90};  // entries 0 and 1; the rest opaque
     } else if (c.transparency) {
-        spec.transparentColour = true;
+        recipe.transparentColour = true;
         for (int k = 0; k < 3; ++k)
-            spec.transparent[k] = spec.samples[static_cast<size_t>((c.colourType == 0 ? 0 : k))];
+            recipe.transparent[k] =
+                recipe.samples[static_cast<size_t>((c.colourType == 0 ? 0 : k))];
     }
     Written w;
-    w.bytes = test::writePng(spec);
+    w.bytes = test::writePng(recipe);
     w.hasAlpha = (c.colourType & 4) != 0 || c.transparency;
     for (size_t p = 0; p < pixels; ++p) {
-        const uint16_t* s = &spec.samples[p * static_cast<size_t>(channels)];
+        const uint16_t* s = &recipe.samples[p * static_cast<size_t>(channels)];
         uint32_t r, g, b, a = 255;
         if (c.colourType == 3) {
-            r = spec.palette[3 * s[0]], g = spec.palette[3 * s[0] + 1],
-            b = spec.palette[3 * s[0] + 2];
-            if (s[0] < spec.paletteAlpha.size()) a = spec.paletteAlpha[s[0]];
+            r = recipe.palette[3 * s[0]], g = recipe.palette[3 * s[0] + 1],
+            b = recipe.palette[3 * s[0] + 2];
+            if (s[0] < recipe.paletteAlpha.size()) a = recipe.paletteAlpha[s[0]];
         } else if ((c.colourType & 2) == 0) {
             r = g = b = eightBit(s[0], c.bitDepth);
             if (c.colourType == 4) a = eightBit(s[1], c.bitDepth);
-            if (c.transparency && s[0] == spec.transparent[0]) a = 0;
+            if (c.transparency && s[0] == recipe.transparent[0]) a = 0;
         } else {
             r = eightBit(s[0], c.bitDepth), g = eightBit(s[1], c.bitDepth),
             b = eightBit(s[2], c.bitDepth);
             if (c.colourType == 6) a = eightBit(s[3], c.bitDepth);
-            if (c.transparency && s[0] == spec.transparent[0] && s[1] == spec.transparent[1] &&
-                s[2] == spec.transparent[2])
+            if (c.transparency && s[0] == recipe.transparent[0] && s[1] == recipe.transparent[1] &&
+                s[2] == recipe.transparent[2])
                 a = 0;
         }
         w.expected.push_back(a << 24 | r << 16 | g << 8 | b);
@@ -174,11 +176,11 @@ TEST(ForeignPictures, ColoursWithAGammaChunkAreKeyedByTheirStoredValue) {
     // would turn into other colours.
     for (double gamma : {1.0, 0.25, 0.7}) {
         SCOPED_TRACE(gamma);
-        PngSpec spec;
-        spec.width = 2, spec.height = 1, spec.gamma = gamma;
-        spec.samples = {96, 0, 184, 10, 20, 30};
+        PngRecipe recipe;
+        recipe.width = 2, recipe.height = 1, recipe.gamma = gamma;
+        recipe.samples = {96, 0, 184, 10, 20, 30};
         std::string error;
-        const auto picture = decodePng(test::writePng(spec), MaskColour{96, 0, 184}, error);
+        const auto picture = decodePng(test::writePng(recipe), MaskColour{96, 0, 184}, error);
         ASSERT_TRUE(picture) << error;
         EXPECT_EQ(hex(picture->argb[0]), "006000B8");
         EXPECT_EQ(hex(picture->argb[1]), "FF0A141E");
@@ -189,11 +191,11 @@ TEST(ForeignPictures, AnyCompressionLevelAndStripCutting) {
     HeadlessPlatform p;
     for (int level : {0, 1, 9}) {
         SCOPED_TRACE(level);
-        PngSpec spec;
-        spec.width = 12, spec.height = 4, spec.colourType = 2, spec.bitDepth = 16;
-        spec.interlaced = true, spec.compression = level;
-        for (size_t i = 0; i < 12 * 4 * 3; ++i) spec.samples.push_back(sampleAt(16, i));
-        const auto bytes = test::writePng(spec);
+        PngRecipe recipe;
+        recipe.width = 12, recipe.height = 4, recipe.colourType = 2, recipe.bitDepth = 16;
+        recipe.interlaced = true, recipe.compression = level;
+        for (size_t i = 0; i < 12 * 4 * 3; ++i) recipe.samples.push_back(sampleAt(16, i));
+        const auto bytes = test::writePng(recipe);
         ASSERT_TRUE(test::writeFile(p.workDir() + "/strip.png", bytes));
         p.setMaskColour(1, 2, 3);
         EXPECT_NE(p.loadImageStrip("strip.png", 4, 2, 1, 5), 0) << p.lastError();
@@ -202,10 +204,10 @@ TEST(ForeignPictures, AnyCompressionLevelAndStripCutting) {
 }
 
 TEST(ForeignPictures, DamagedFilesAreRefusedWithAReason) {
-    PngSpec spec;
-    spec.width = 8, spec.height = 8, spec.colourType = 6;
-    for (size_t i = 0; i < 8 * 8 * 4; ++i) spec.samples.push_back(sampleAt(8, i));
-    const auto good = test::writePng(spec);
+    PngRecipe recipe;
+    recipe.width = 8, recipe.height = 8, recipe.colourType = 6;
+    for (size_t i = 0; i < 8 * 8 * 4; ++i) recipe.samples.push_back(sampleAt(8, i));
+    const auto good = test::writePng(recipe);
     std::string error;
     ASSERT_TRUE(decodePng(good, {}, error)) << error;
     struct Bad {

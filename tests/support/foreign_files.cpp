@@ -47,7 +47,7 @@ std::vector<uint8_t> minimalProfile(bool grey) {
 }
 
 // All of libpng's work in a frame that holds no C++ object: its errors come back by longjmp.
-bool writePngRows(const PngSpec& spec, std::vector<uint8_t>* out, png_bytep* rows,
+bool writePngRows(const PngRecipe& recipe, std::vector<uint8_t>* out, png_bytep* rows,
                   const uint8_t* profile, size_t profileSize) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
@@ -57,35 +57,35 @@ bool writePngRows(const PngSpec& spec, std::vector<uint8_t>* out, png_bytep* row
         return false;
     }
     png_set_write_fn(png, out, appendBytes, flushNothing);
-    png_set_compression_level(png, spec.compression);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-                 static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_compression_level(png, recipe.compression);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(recipe.width),
+                 static_cast<png_uint_32>(recipe.height), recipe.bitDepth, recipe.colourType,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (spec.srgbIntent) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    if (spec.gamma != 0) png_set_gAMA(png, info, spec.gamma);
-    if (spec.chromaticities) png_set_cHRM(png, info, 0.3, 0.3, 0.6, 0.3, 0.3, 0.55, 0.15, 0.1);
+    if (recipe.srgbIntent) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (recipe.gamma != 0) png_set_gAMA(png, info, recipe.gamma);
+    if (recipe.chromaticities) png_set_cHRM(png, info, 0.3, 0.3, 0.6, 0.3, 0.3, 0.55, 0.15, 0.1);
     if (profile)
         png_set_iCCP(png, info, "test", PNG_COMPRESSION_TYPE_BASE, profile,
                      static_cast<png_uint_32>(profileSize));
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (recipe.colourType == PNG_COLOR_TYPE_PALETTE) {
         png_color entries[256];
-        const int count = static_cast<int>(spec.palette.size() / 3);
+        const int count = static_cast<int>(recipe.palette.size() / 3);
         for (int i = 0; i < count && i < 256; ++i) {
-            entries[i].red = spec.palette[static_cast<size_t>(3 * i)];
-            entries[i].green = spec.palette[static_cast<size_t>(3 * i + 1)];
-            entries[i].blue = spec.palette[static_cast<size_t>(3 * i + 2)];
+            entries[i].red = recipe.palette[static_cast<size_t>(3 * i)];
+            entries[i].green = recipe.palette[static_cast<size_t>(3 * i + 1)];
+            entries[i].blue = recipe.palette[static_cast<size_t>(3 * i + 2)];
         }
         png_set_PLTE(png, info, entries, count);
-        if (!spec.paletteAlpha.empty())
-            png_set_tRNS(png, info, spec.paletteAlpha.data(),
-                         static_cast<int>(spec.paletteAlpha.size()), nullptr);
-    } else if (spec.transparentColour) {
+        if (!recipe.paletteAlpha.empty())
+            png_set_tRNS(png, info, recipe.paletteAlpha.data(),
+                         static_cast<int>(recipe.paletteAlpha.size()), nullptr);
+    } else if (recipe.transparentColour) {
         png_color_16 colour{};
-        colour.gray = spec.transparent[0];
-        colour.red = spec.transparent[0];
-        colour.green = spec.transparent[1];
-        colour.blue = spec.transparent[2];
+        colour.gray = recipe.transparent[0];
+        colour.red = recipe.transparent[0];
+        colour.green = recipe.transparent[1];
+        colour.blue = recipe.transparent[2];
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
@@ -110,34 +110,34 @@ int pngChannels(int colourType) {
     }
 }
 
-std::vector<uint8_t> writePng(const PngSpec& spec) {
-    const int channels = pngChannels(spec.colourType);
-    const size_t perRow = static_cast<size_t>(spec.width) * static_cast<size_t>(channels);
-    const size_t rowBytes = (perRow * static_cast<size_t>(spec.bitDepth) + 7) / 8;
-    std::vector<uint8_t> packed(rowBytes * static_cast<size_t>(spec.height), 0);
-    for (int y = 0; y < spec.height; ++y) {
+std::vector<uint8_t> writePng(const PngRecipe& recipe) {
+    const int channels = pngChannels(recipe.colourType);
+    const size_t perRow = static_cast<size_t>(recipe.width) * static_cast<size_t>(channels);
+    const size_t rowBytes = (perRow * static_cast<size_t>(recipe.bitDepth) + 7) / 8;
+    std::vector<uint8_t> packed(rowBytes * static_cast<size_t>(recipe.height), 0);
+    for (int y = 0; y < recipe.height; ++y) {
         uint8_t* row = &packed[static_cast<size_t>(y) * rowBytes];
         for (size_t i = 0; i < perRow; ++i) {
-            const uint16_t v = spec.samples.at(static_cast<size_t>(y) * perRow + i);
-            if (spec.bitDepth == 16) {
+            const uint16_t v = recipe.samples.at(static_cast<size_t>(y) * perRow + i);
+            if (recipe.bitDepth == 16) {
                 row[2 * i] = static_cast<uint8_t>(v >> 8);
                 row[2 * i + 1] = static_cast<uint8_t>(v);
-            } else if (spec.bitDepth == 8) {
+            } else if (recipe.bitDepth == 8) {
                 row[i] = static_cast<uint8_t>(v);
             } else {  // packed from the most significant bits
-                const size_t bit = i * static_cast<size_t>(spec.bitDepth);
-                const int shift = 8 - spec.bitDepth - static_cast<int>(bit % 8);
+                const size_t bit = i * static_cast<size_t>(recipe.bitDepth);
+                const int shift = 8 - recipe.bitDepth - static_cast<int>(bit % 8);
                 row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (v << shift));
             }
         }
     }
-    std::vector<png_bytep> rows(static_cast<size_t>(spec.height));
-    for (int y = 0; y < spec.height; ++y)
+    std::vector<png_bytep> rows(static_cast<size_t>(recipe.height));
+    for (int y = 0; y < recipe.height; ++y)
         rows[static_cast<size_t>(y)] = &packed[static_cast<size_t>(y) * rowBytes];
     const std::vector<uint8_t> profile =
-        spec.iccProfile ? minimalProfile((spec.colourType & 2) == 0) : std::vector<uint8_t>{};
+        recipe.iccProfile ? minimalProfile((recipe.colourType & 2) == 0) : std::vector<uint8_t>{};
     std::vector<uint8_t> out;
-    if (!writePngRows(spec, &out, rows.data(), profile.empty() ? nullptr : profile.data(),
+    if (!writePngRows(recipe, &out, rows.data(), profile.empty() ? nullptr : profile.data(),
                       profile.size()))
         return {};
     return out;

@@ -9,7 +9,7 @@
 
 namespace quindle::test {
 
-struct PngSpec {
+struct PngRecipe {
     int width = 1, height = 1;
     int colourType = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGB + alpha
     int bitDepth = 8;
@@ -30,7 +30,7 @@ struct PngSpec {
 // Channels per pixel of a colour type: 1, 2, 3 or 4.
 int pngChannels(int colourType);
 // The encoded file, or empty when libpng refused the picture.
-std::vector<uint8_t> writePng(const PngSpec& spec);
+std::vector<uint8_t> writePng(const PngRecipe& recipe);
 
 // Encodes one float vector per channel (all the same length, samples in -1..1) at the rate.
 // The channels are in Vorbis order. Empty when the encoder refused.

@@ -32,18 +32,18 @@ bool title(const std::string& from, const std::string& to) {
         std::fprintf(stderr, "%s: %s\n", from.c_str(), error.c_str());
         return false;
     }
-    test::PngSpec spec;
-    spec.width = picture->width, spec.height = picture->height;
-    spec.colourType = 2, spec.bitDepth = 16, spec.interlaced = true;
-    spec.gamma = 0.25, spec.chromaticities = true, spec.iccProfile = true;
+    test::PngRecipe recipe;
+    recipe.width = picture->width, recipe.height = picture->height;
+    recipe.colourType = 2, recipe.bitDepth = 16, recipe.interlaced = true;
+    recipe.gamma = 0.25, recipe.chromaticities = true, recipe.iccProfile = true;
     for (uint32_t p : picture->argb) {
         for (int shift : {16, 8, 0}) {
             const uint32_t v = p >> shift & 255;
             // 100 below v * 257 rounds back to v, but cut to its high byte it is v - 1.
-            spec.samples.push_back(static_cast<uint16_t>(v == 0 ? 0 : v * 257 - 100));
+            recipe.samples.push_back(static_cast<uint16_t>(v == 0 ? 0 : v * 257 - 100));
         }
     }
-    const auto bytes = test::writePng(spec);
+    const auto bytes = test::writePng(recipe);
     return !bytes.empty() && test::writeFile(to, bytes);
 }
 
