@@ -33,12 +33,7 @@ yardstick() {  # yardstick <frames a second>: the minimal program's share of a c
 
 measure() {  # measure <set-up>: both figures for the environment as it stands
   start_game
-  wait_box 60 || { fail "the full-screen question did not show"; return; }
-  answer_box no
-  wait_window 60 || { fail "no game window opened"; return; }
-  focus_game
-  wait_art 60 splash "${splash_logo[@]}" && press space
-  wait_art 60 title "${title_picture[@]}" || { fail "the title never showed"; return; }
+  to_the_title || return
   sleep 3
   local title round battle minimal60 minimal20
   title=$(cpu_share "$game_pid")
@@ -50,12 +45,7 @@ measure() {  # measure <set-up>: both figures for the environment as it stands
   wait "$game_pid" 2>/dev/null
   # A battle in a game of its own: the single-player round cannot be left for the menus.
   start_game
-  wait_box 60 || { fail "the full-screen question did not show"; return; }
-  answer_box no
-  wait_window 60 || { fail "no game window opened"; return; }
-  focus_game
-  wait_art 60 splash "${splash_logo[@]}" && press space
-  wait_art 60 title "${title_picture[@]}" || { fail "the title never showed"; return; }
+  to_the_title || return
   press space Down space  # main menu, TWO PLAYER BATTLE
   sleep 4
   battle=$(cpu_share "$game_pid")

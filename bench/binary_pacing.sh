@@ -16,12 +16,7 @@ measure() {  # measure <set-up>
   export LD_PRELOAD=$e2e_work/present_times.so QUINDLE_PRESENT_TIMES=$e2e_work/presents.txt
   start_game
   unset LD_PRELOAD
-  wait_box 60 || { fail "the full-screen question did not show"; return; }
-  answer_box no
-  wait_window 60 || { fail "no game window opened"; return; }
-  focus_game
-  wait_art 60 splash "${splash_logo[@]}" && press space
-  wait_art 60 title "${title_picture[@]}" || { fail "the title never showed"; return; }
+  to_the_title || return
   sleep $((seconds + 2))
   press Escape  # quits: the closing fade is paced like the title, then the program ends
   wait_exit 30 || { fail "the game did not quit"; return; }

@@ -16,12 +16,7 @@ measure() {  # measure <set-up>
      sleep 0.1
    done >"$e2e_work/peaks.txt") &
   local watcher=$!
-  wait_box 60 || { fail "the full-screen question did not show"; return; }
-  answer_box no
-  wait_window 60 || { fail "no game window opened"; return; }
-  focus_game
-  wait_art 60 splash "${splash_logo[@]}" && press space
-  wait_art 60 title "${title_picture[@]}" || { fail "the title never showed"; return; }
+  to_the_title || return
   press space space  # main menu, SINGLE PLAYER
   sleep 3
   local lane

@@ -256,6 +256,18 @@ answer_box() {
 
 # ---------------------------------------------------------------- the game's window
 
+# to_the_title: from a game just started to its title screen in a window: No to the question,
+# the window, the splash skipped once the logo shows. Fails (and says what) when a step never
+# comes.
+to_the_title() {
+  wait_box 60 || { fail "the full-screen question did not show"; return 1; }
+  answer_box no
+  wait_window 60 || { fail "no game window opened"; return 1; }
+  focus_game
+  wait_art 60 splash "${splash_logo[@]}" && press space
+  wait_art 60 title "${title_picture[@]}" || { fail "the title never showed"; return 1; }
+}
+
 # wait_window <seconds>: sets game_wid and the place of the 640 x 480 picture on the screen
 # (pic_x, pic_y, pic_w, pic_h), letterboxed as the game shows it.
 wait_window() {
