@@ -8,9 +8,9 @@ namespace quindle {
 
 namespace {
 // Longest sleep between two looks at the event queue while waiting, so a long delay never
-// leaves the window unresponsive. Longer than a frame, so a paced present sleeps in one go:
-// every wake-up costs CPU time.
-constexpr auto pumpInterval = std::chrono::milliseconds(25);
+// leaves the window unresponsive. Longer than a round's tick (50 ms) and than a frame, so a
+// tick's wait and a paced present each sleep in one go: every wake-up costs CPU time.
+constexpr auto pumpInterval = std::chrono::milliseconds(60);
 }  // namespace
 
 int64_t SdlClock::millisecs() {

@@ -19,9 +19,11 @@ public:
     // close button among them, since the game ends only from its title screen.
     void handle(const SDL_Event& event);
 
-    // The pads' latest changes into SDL's queue, without asking the display for its events.
+    // The open pads' latest changes into SDL's queue, without asking the display for its
+    // events. Without a pad there is nothing to read: SDL's update would only look for new
+    // devices, a few system calls that a full pump of the events does anyway.
     void updateJoypads() {
-        if (joypadsReady_) SDL_GameControllerUpdate();
+        if (joypadsReady_ && joypads_.anyOpen()) SDL_GameControllerUpdate();
     }
     InputState& state() { return input_; }
     float axisX(int port) const { return joypads_.axisX(port); }

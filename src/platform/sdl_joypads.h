@@ -23,6 +23,11 @@ public:
     int enumerate(InputState& input);
     float axisX(int port) const;
     float axisY(int port) const;
+    bool anyOpen() const {
+        for (const Pad& pad : ports_)
+            if (pad.joystick) return true;
+        return false;
+    }
     void closeAll();
 
 private:
