@@ -50,6 +50,7 @@ SDL_Texture* makeTexture(SDL_Renderer* renderer, int w, int h, const uint32_t* a
 Canvas::Canvas(int width, int height) : width_(width), height_(height) {
     state_.viewport = {0, 0, width, height};
     clip_ = {0, 0, width, height};
+    setSize(width, height);
 }
 
 Canvas::~Canvas() { dropTextures(); }
@@ -63,6 +64,8 @@ void Canvas::dropTextures() {
             if (e->copyTexture) SDL_DestroyTexture(e->copyTexture);
         }
         e->texture = e->maskedTexture = e->copyTexture = nullptr;
+        e->copyPixels.clear();
+        e->lastRuns = nullptr;
     }
     if (renderer_) {
         for (Variant& v : variants_) SDL_DestroyTexture(v.texture);
@@ -77,6 +80,7 @@ void Canvas::dropTextures() {
 
 void Canvas::attach(SDL_Renderer* renderer, Uint32 targetFormat) {
     dropTextures();
+    forgetFrame();
     renderer_ = renderer;
     targetFormat_ = targetFormat;
     blank_ = clearPending_ = false;
@@ -88,6 +92,7 @@ void Canvas::attach(SDL_Renderer* renderer, Uint32 targetFormat) {
 
 void Canvas::detach() {
     dropTextures();
+    forgetFrame();
     clearPending_ = false;
     renderer_ = nullptr;
 }
@@ -102,7 +107,26 @@ void Canvas::setSurfaceSource(std::function<SDL_Surface*()> source) {
 
 void Canvas::destinationChanged() {
     blank_ = false;
+    forgetFrame();
     restoreClip();
+}
+
+void Canvas::forgetFrame() {
+    lastBaseKept_ = false;
+    stage_ = FrameStage::Unknown;
+}
+
+void Canvas::noteDrawnOver(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (stage_ == FrameStage::Cleared) stage_ = FrameStage::Unknown;  // no first picture
+    if (stage_ != FrameStage::BaseDrawn) return;
+    x0 = std::max<int64_t>(x0, clip_.x);
+    y0 = std::max<int64_t>(y0, clip_.y);
+    x1 = std::min<int64_t>(x1, clip_.x + clip_.w);
+    y1 = std::min<int64_t>(y1, clip_.y + clip_.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    const int b0 = static_cast<int>(x0 >> blockShift_), b1 = static_cast<int>((x1 - 1) >> blockShift_);
+    const uint64_t bits = (b1 - b0 >= 63 ? ~0ull : ((1ull << (b1 - b0 + 1)) - 1)) << b0;
+    for (int64_t row = y0; row < y1; ++row) drawnOver_[static_cast<size_t>(row)] |= bits;
 }
 
 // Software renderers copy a texture in the target's own format row by row as memory, and
@@ -121,6 +145,10 @@ SDL_Surface* Canvas::directSurface() const {
 void Canvas::setSize(int width, int height) {
     width_ = width;
     height_ = height;
+    forgetFrame();
+    drawnOver_.assign(static_cast<size_t>(height_), 0);
+    blockShift_ = 4;
+    while (((width_ + (1 << blockShift_) - 1) >> blockShift_) > 64) ++blockShift_;
     setViewport(0, 0, width, height);
 }
 
@@ -155,9 +183,11 @@ SDL_Texture* Canvas::textureFor(ImageRef image, Entry& e, bool& baked) {
         return variantFor(image, e, drawAlpha8());
     }
     if (white && coversAll(e) && plainCopies()) {
-        if (!e.copyTexture)
+        if (!e.copyTexture) {
+            e.copyPixels = convertOpaque(targetFormat_, p.width, p.height, p.argb.data());
             e.copyTexture =
-                makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height, p.argb.data());
+                makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height, e.copyPixels);
+        }
         if (e.copyTexture) return e.copyTexture;
     }
     const bool masked = state_.blend == BlendMode::Masked && p.partialAlpha;
@@ -196,7 +226,9 @@ SDL_Texture* Canvas::variantFor(ImageRef image, Entry& e, uint8_t alpha) {
     std::vector<uint32_t> px(p.argb);
     for (uint32_t& v : px) v = bakedPixel(v, masked, r, g, b, alpha);
     SDL_Texture* t = plainCopies() && allOpaque(px)
-                         ? makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height, px.data())
+                         ? makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height,
+                                             convertOpaque(targetFormat_, p.width, p.height,
+                                                           px.data()))
                          : makeTexture(renderer_, p.width, p.height, px.data());
     if (t) variants_.push_back(Variant{image, key, t, ++useClock_});
     return t;
@@ -240,6 +272,16 @@ void Canvas::setViewport(int x, int y, int width, int height) {
 
 void Canvas::clear() {
     if (!renderer_) return;
+    // A new frame: what the last one drew over its first picture is what this one must put
+    // back, should it start with the same picture.
+    lastBaseKept_ = stage_ == FrameStage::BaseDrawn;
+    if (lastBaseKept_) {
+        lastBase_ = base_;
+        lastDrawnOver_.swap(drawnOver_);
+    }
+    drawnOver_.assign(static_cast<size_t>(height_), 0);
+    stage_ = FrameStage::Cleared;
+    sheetHeld_ = false;  // a background held back is cleared away before it is drawn
     blank_ = clearPending_ = true;
     blankColour_ = (static_cast<uint32_t>(channel(state_.clearR)) << 16) |
                    (static_cast<uint32_t>(channel(state_.clearG)) << 8) | channel(state_.clearB);
@@ -367,18 +409,34 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
     if (x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h)
         return;
     if (state_.blend == BlendMode::Alpha && drawAlpha8() == 0) return;  // fully transparent
-    const bool asRuns = drawRuns(image, *e, frame, x, y);
+    bool base = false;
+    const bool asRuns = drawRuns(image, *e, frame, x, y, base);
     blank_ = false;
+    if (!base) noteDrawnOver(x0, y0, x1, y1);
     if (asRuns) return;
     settle();
     bool baked = false;
-    if (SDL_Texture* t = textureFor(image, *e, baked)) copyFrame(t, baked, coversAll(*e), f, x, y);
+    SDL_Texture* t = textureFor(image, *e, baked);
+    if (!t) return;
+    if (t == e->copyTexture && !e->copyPixels.empty()) {
+        // A plain copy of memory: straight onto the frame's pixels when they are at hand,
+        // without the renderer's work around each copy.
+        if (SDL_Surface* onto = directSurface()) {
+            SDL_RenderFlush(renderer_);  // what was drawn before lands first
+            const int w = e->picture.width;
+            copyBlock(e->copyPixels.data() + static_cast<size_t>(f.y) * w + f.x, w, f.width,
+                      f.height, onto, clip_, x, y);
+            return;
+        }
+    }
+    copyFrame(t, baked, coversAll(*e), f, x, y);
 }
 
 // A picture with holes drawn all or nothing (masked, or at full opacity without translucent
 // pixels) only copies some pixels and leaves the others: SDL's run-length blit does exactly that,
 // straight onto the frame's pixels, where its renderer would test every pixel's alpha.
-bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y) {
+bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& base) {
+    base = false;
     if (!software_ || !surfaceSource_ || e.opaque) return false;  // opaque: a plain copy
     const bool masked = state_.blend == BlendMode::Masked;
     if (!masked && (state_.blend != BlendMode::Alpha || drawAlpha8() != 255 || e.picture.partialAlpha))
@@ -387,9 +445,11 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y) {
     if (!onto) return false;
     const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
     const uint64_t tint = (static_cast<uint64_t>(masked) << 32) | (r << 24) | (g << 16) | (b << 8);
+    Runs* last = e.lastRuns;
+    Runs* drawn = last && last->frame == frame && last->tint == tint ? last : nullptr;
     const RunsKey key{image, frame, tint};
-    auto found = runs_.find(key);
-    if (found == runs_.end()) {
+    auto found = drawn ? runs_.end() : runs_.find(key);
+    if (!drawn && found == runs_.end()) {
         const Picture& p = e.picture;
         const FrameRect& f = p.frames[static_cast<size_t>(frame)];
         std::vector<uint32_t> px(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
@@ -420,16 +480,42 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y) {
                 return r1.second.lastUse < r2.second.lastUse;
             });
             SDL_FreeSurface(oldest->second.surface);
+            if (Entry* owner = entry(std::get<0>(oldest->first)); owner && owner->lastRuns == &oldest->second)
+                owner->lastRuns = nullptr;
             runs_.erase(oldest);
         }
-        found = runs_.emplace(key, Runs{surface, 0, std::move(opaque)}).first;
+        // The pixels SDL's blit would write, for copies of the runs straight onto the frame.
+        std::vector<uint32_t> pixels;
+        if (plainCopies()) pixels = runPixels(surface, *onto->format);
+        found = runs_.emplace(key, Runs{surface, 0, std::move(opaque), frame, tint, std::move(pixels)})
+                    .first;
     }
-    Runs& runs = found->second;
+    Runs& runs = drawn ? *drawn : found->second;
+    e.lastRuns = &runs;
     runs.lastUse = ++useClock_;
     settleClear();
     SDL_RenderFlush(renderer_);  // what was drawn before lands first
+    if (runs.pixels.empty()) {
+        if (sheetHeld_) copyHeldSheet(onto, &runs, x, y);
+        blitRuns(runs.surface, SDL_Rect{0, 0, runs.surface->w, runs.surface->h}, onto, clip_, x, y);
+        return true;
+    }
+    const SpanPicture picture{&runs.opaque, runs.pixels.data(), runs.surface->w};
+    if (sheetHeld_ && stage_ == FrameStage::Cleared) {
+        // The first picture over the background: where the frame before had the same one in
+        // the same place, its pixels are still there except where other drawing went over.
+        const KeptBase now{onto->pixels, image, frame, tint, x, y,
+                           clip_.x, clip_.y, clip_.w, clip_.h};
+        const bool kept = lastBaseKept_ && lastBase_ == now;
+        copyHeldSheet(onto, &runs, x, y);
+        copySpans(picture, onto, clip_, x, y, kept ? lastDrawnOver_.data() : nullptr, blockShift_);
+        base_ = now;
+        stage_ = FrameStage::BaseDrawn;
+        base = true;
+        return true;
+    }
     if (sheetHeld_) copyHeldSheet(onto, &runs, x, y);
-    blitRuns(runs.surface, SDL_Rect{0, 0, runs.surface->w, runs.surface->h}, onto, clip_, x, y);
+    copySpans(picture, onto, clip_, x, y);
     return true;
 }
 
@@ -440,13 +526,18 @@ void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
         return;
     const FrameRect& f = e->picture.frames[static_cast<size_t>(frame)];
     if (state_.blend == BlendMode::Alpha && drawAlpha8() == 0) return;  // fully transparent
+    const bool anotherHeld = sheetHeld_;
     if (sheetHeld_) settle();  // the new sheet goes over the held one
     if (tileFromSheet(image, *e, frame, x, y)) {
         blank_ = false;
+        // A background held back on a cleared frame is not yet drawing over anything.
+        if (anotherHeld || !sheetHeld_ || stage_ != FrameStage::Cleared)
+            noteDrawnOver(clip_.x, clip_.y, clip_.x + clip_.w, clip_.y + clip_.h);
         return;
     }
     settle();
     blank_ = false;
+    noteDrawnOver(clip_.x, clip_.y, clip_.x + clip_.w, clip_.y + clip_.h);
     bool baked = false;
     SDL_Texture* t = textureFor(image, *e, baked);
     if (!t) return;
@@ -502,19 +593,13 @@ bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
         }
         const std::vector<uint32_t> all =
             repeatFrame(px, f.width, f.height, sheetWidth, sheetHeight);
+        std::vector<uint32_t> converted;
+        if (plainCopies()) converted = convertOpaque(targetFormat_, sheetWidth, sheetHeight, all.data());
         SDL_Texture* t =
             plainCopies()
-                ? makeOpaqueTexture(renderer_, targetFormat_, sheetWidth, sheetHeight, all.data())
+                ? makeOpaqueTexture(renderer_, targetFormat_, sheetWidth, sheetHeight, converted)
                 : makeTexture(renderer_, sheetWidth, sheetHeight, all.data());
         if (!t) return false;
-        std::vector<uint32_t> converted;
-        if (plainCopies()) {
-            converted.resize(all.size());
-            if (SDL_ConvertPixels(sheetWidth, sheetHeight, SDL_PIXELFORMAT_ARGB8888, all.data(),
-                                  sheetWidth * 4, targetFormat_, converted.data(),
-                                  sheetWidth * 4) != 0)
-                converted.clear();
-        }
         if (sheets_.size() >= maxSheets) {
             auto oldest = std::min_element(
                 sheets_.begin(), sheets_.end(),
@@ -561,6 +646,7 @@ void Canvas::drawRect(int x, int y, int width, int height) {
     if (x1 <= x0 || y1 <= y0) return;
     if (state_.blend == BlendMode::Alpha && drawAlpha8() == 0) return;  // fully transparent
     settle();
+    noteDrawnOver(x0, y0, x1, y1);
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     uint8_t alpha = 255;
     switch (state_.blend) {

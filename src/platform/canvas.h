@@ -44,8 +44,12 @@ public:
     // After the renderer's target was switched away and back: sets the clip rectangle again.
     void restoreClip();
     // After the renderer's target was switched to another picture of the same format: what it
-    // holds is not known to be the clear colour.
+    // holds is not known to be the clear colour, nor to be the frame before.
     void destinationChanged();
+    // The pixels drawn on were lost or remade (the window was resized): the next frame is drawn
+    // whole. Drawing straight onto a frame's pixels otherwise keeps what the frame before left
+    // where it can.
+    void forgetFrame();
     // The pixels a software renderer draws on, where the platform can hand them over (null when
     // it cannot at the moment): pictures whose pixels are all or nothing are then blitted onto
     // them as runs of opaque pixels instead of blended pixel by pixel.
@@ -76,12 +80,15 @@ public:
     int height() const { return height_; }
 
 private:
+    struct Runs;
     struct Entry {
         Picture picture;
         SDL_Texture* texture = nullptr;        // its own alpha
         SDL_Texture* maskedTexture = nullptr;  // all-or-nothing alpha, only for partialAlpha
         SDL_Texture* copyTexture = nullptr;    // in the target's format, for an opaque picture
+        std::vector<uint32_t> copyPixels;      // copyTexture's pixels, for copies straight on
         bool opaque = false;                   // no pixel is even partly transparent
+        Runs* lastRuns = nullptr;              // the runs this picture was last drawn with
     };
     // A picture with the tint and opacity already worked into its pixels, for software
     // renderers: SDL's software blits are several times slower with colour or alpha
@@ -111,6 +118,11 @@ private:
         SDL_Surface* surface;
         uint64_t lastUse;
         std::vector<std::vector<std::pair<int, int>>> opaque;  // each row's opaque spans
+        int frame;
+        uint64_t tint;
+        // In the frame's format at the opaque spans, for copies straight onto it; empty where
+        // the frame's format takes SDL's blit.
+        std::vector<uint32_t> pixels;
     };
     // A background copy straight onto the target's pixels, held back like a clear: a picture
     // drawn as runs next leaves out the pixels it covers itself.
@@ -123,12 +135,15 @@ private:
     };
     using RunsKey = std::tuple<ImageRef, int, uint64_t>;  // image, frame, tint
     Entry* entry(ImageRef image);
-    bool drawRuns(ImageRef image, Entry& e, int frame, int x, int y);
+    bool drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& base);
+    // Drawing on the frame inside the clip rectangle, after its first picture.
+    void noteDrawnOver(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     bool tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y);
     bool plainCopies() const;
     SDL_Surface* directSurface() const;
     void settleClear() const;
     void copyHeldSheet(SDL_Surface* onto, const Runs* over, int x, int y) const;
+    bool composeOverHeldSheet(SDL_Surface* onto, const Runs& over, int x, int y) const;
     SDL_Texture* textureFor(ImageRef image, Entry& e, bool& baked);
     SDL_Texture* variantFor(ImageRef image, Entry& e, uint8_t alpha);
     uint8_t drawAlpha8() const;
@@ -151,6 +166,25 @@ private:
     mutable bool clearPending_ = false;
     mutable bool sheetHeld_ = false;
     HeldSheet held_{};
+    // The first picture with holes over a frame's background (the play field) where frames are
+    // drawn straight onto the same pixels: the next frame that starts with it in the same place
+    // puts back only what was drawn over it (a row's bits: blocks of 1 << blockShift_ columns).
+    struct KeptBase {
+        const void* pixels = nullptr;
+        ImageRef image = 0;
+        int frame = 0;
+        uint64_t tint = 0;
+        int x = 0, y = 0;
+        int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+        bool operator==(const KeptBase&) const = default;
+    };
+    enum class FrameStage { Unknown, Cleared, BaseDrawn };
+    FrameStage stage_ = FrameStage::Unknown;
+    KeptBase base_{}, lastBase_{};
+    bool lastBaseKept_ = false;
+    std::vector<uint64_t> drawnOver_, lastDrawnOver_;
+    int blockShift_ = 4;
+    mutable std::vector<uint32_t> composedLine_;  // a row of the frame being put together
     std::vector<std::unique_ptr<Entry>> images_;
     std::vector<Variant> variants_;
     std::vector<Sheet> sheets_;

@@ -2,6 +2,7 @@
 #include "platform/software_blits.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,12 +15,17 @@ bool copiesAsMemory(Uint32 format) {
            !SDL_ISPIXELFORMAT_ALPHA(format);
 }
 
-SDL_Texture* makeOpaqueTexture(SDL_Renderer* renderer, Uint32 format, int width, int height,
-                               const uint32_t* argb) {
-    // SDL's own conversion: the same sums its copies would do at every draw.
+std::vector<uint32_t> convertOpaque(Uint32 format, int width, int height, const uint32_t* argb) {
     std::vector<uint32_t> converted(static_cast<size_t>(width) * static_cast<size_t>(height));
     if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, argb, width * 4, format,
                           converted.data(), width * 4) != 0)
+        converted.clear();
+    return converted;
+}
+
+SDL_Texture* makeOpaqueTexture(SDL_Renderer* renderer, Uint32 format, int width, int height,
+                               const std::vector<uint32_t>& converted) {
+    if (converted.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         return nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return nullptr;
@@ -87,6 +93,69 @@ void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const 
     SDL_Rect dst{x, y, from.w, from.h};
     SDL_BlitSurface(runs, &src, onto, &dst);
     SDL_SetClipRect(onto, &kept);
+}
+
+std::vector<uint32_t> runPixels(SDL_Surface* runs, const SDL_PixelFormat& like) {
+    std::vector<uint32_t> out;
+    if (like.BytesPerPixel != 4) return out;
+    SDL_Surface* scratch =
+        SDL_CreateRGBSurfaceWithFormat(0, runs->w, runs->h, 32, like.format);
+    if (!scratch) return out;
+    SDL_FillRect(scratch, nullptr, 0);
+    if (SDL_BlitSurface(runs, nullptr, scratch, nullptr) == 0) {
+        out.resize(static_cast<size_t>(runs->w) * static_cast<size_t>(runs->h));
+        for (int y = 0; y < runs->h; ++y)
+            std::memcpy(out.data() + static_cast<size_t>(y) * runs->w,
+                        static_cast<const uint8_t*>(scratch->pixels) +
+                            static_cast<size_t>(y) * scratch->pitch,
+                        static_cast<size_t>(runs->w) * 4);
+    }
+    SDL_FreeSurface(scratch);
+    return out;
+}
+
+void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& clip, int x, int y,
+               const uint64_t* onlyBlocks, int blockShift) {
+    const int rows = static_cast<int>(picture.spans->size());
+    const int top = std::max(y, clip.y), bottom = std::min(y + rows, clip.y + clip.h);
+    for (int row = top; row < bottom; ++row) {
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(onto->pixels) +
+                                               static_cast<ptrdiff_t>(row) * onto->pitch);
+        const uint32_t* from = picture.pixels + static_cast<size_t>(row - y) * picture.width;
+        const auto& spans = (*picture.spans)[static_cast<size_t>(row - y)];
+        const auto copyWithin = [&](int left, int right) {
+            for (const auto& [s0, s1] : spans) {
+                const int c0 = std::max(x + s0, left), c1 = std::min(x + s1, right);
+                if (c1 > c0)
+                    std::memcpy(to + c0, from + (c0 - x), static_cast<size_t>(c1 - c0) * 4);
+            }
+        };
+        if (!onlyBlocks) {
+            copyWithin(clip.x, clip.x + clip.w);
+            continue;
+        }
+        // Each run of set bits is one stretch of columns.
+        for (uint64_t bits = onlyBlocks[row]; bits != 0;) {
+            const int first = std::countr_zero(bits);
+            const uint64_t from1 = bits >> first;
+            const int count = from1 == ~0ull ? 64 - first : std::countr_zero(~from1);
+            bits = count + first >= 64 ? 0 : bits & ~(((1ull << count) - 1) << first);
+            copyWithin(std::max(clip.x, first << blockShift),
+                       std::min(clip.x + clip.w, (first + count) << blockShift));
+        }
+    }
+}
+
+void copyBlock(const uint32_t* pixels, int pitch, int width, int height, SDL_Surface* onto,
+               const SDL_Rect& clip, int x, int y) {
+    const int x0 = std::max(x, clip.x), x1 = std::min(x + width, clip.x + clip.w);
+    const int y0 = std::max(y, clip.y), y1 = std::min(y + height, clip.y + clip.h);
+    if (x1 <= x0) return;
+    for (int row = y0; row < y1; ++row)
+        std::memcpy(static_cast<uint8_t*>(onto->pixels) + static_cast<ptrdiff_t>(row) * onto->pitch +
+                        static_cast<ptrdiff_t>(x0) * 4,
+                    pixels + static_cast<size_t>(row - y) * pitch + (x0 - x),
+                    static_cast<size_t>(x1 - x0) * 4);
 }
 
 }  // namespace quindle

@@ -1,7 +1,7 @@
-// Drawing on software renderers by the cheapest copies: opaque pictures as textures in the
-// frame's own pixel format, tile sheets (a frame's rows repeated across the screen, so tiling
-// from any offset is a copy of rows), pictures whose pixels are all or nothing as SDL's
-// run-length blits, and rows streamed past the processor's cache.
+// Drawing on software renderers by the cheapest copies: opaque pictures kept in the frame's
+// own pixel format, tile sheets (a frame's rows repeated across the screen, so tiling from any
+// offset is a copy of rows), pictures whose pixels are all or nothing as spans of opaque pixels
+// copied straight onto the frame, and rows streamed past the processor's cache.
 #pragma once
 
 #include <SDL.h>
@@ -15,10 +15,14 @@ namespace quindle {
 // 32-bit format without alpha, where a copy from such a texture is a copy of memory.
 bool copiesAsMemory(Uint32 format);
 
-// A static texture of fully opaque 0xAARRGGBB pixels converted once into `format` (which
-// copiesAsMemory accepts); null when SDL cannot make it.
+// Fully opaque 0xAARRGGBB pixels converted into `format` (which copiesAsMemory accepts) by
+// SDL's own conversion, the same sums its copies would do at every draw; empty when SDL cannot.
+std::vector<uint32_t> convertOpaque(Uint32 format, int width, int height, const uint32_t* argb);
+
+// A static texture of pixels already in `format` (from convertOpaque); null when SDL cannot
+// make it.
 SDL_Texture* makeOpaqueTexture(SDL_Renderer* renderer, Uint32 format, int width, int height,
-                               const uint32_t* argb);
+                               const std::vector<uint32_t>& converted);
 
 // The pixels of a sheet sheetWidth x sheetHeight holding the frame (frameWidth x frameHeight,
 // row after row) again and again from its top-left corner.
@@ -44,5 +48,28 @@ void endStreaming();
 // Blits the part `from` of a run surface with its corner at (x, y), inside `clip`.
 void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const SDL_Rect& clip,
               int x, int y);
+
+// The pixels SDL's blit of a run surface leaves where its runs are, in the format of `like`
+// (a 32-bit surface): what a copy of the runs straight onto such a surface writes. Empty when
+// SDL cannot make them.
+std::vector<uint32_t> runPixels(SDL_Surface* runs, const SDL_PixelFormat& like);
+
+// Each row's opaque spans [start, end) of a picture, and its pixels in the frame's format.
+struct SpanPicture {
+    const std::vector<std::vector<std::pair<int, int>>>* spans;
+    const uint32_t* pixels;
+    int width;
+};
+
+// Copies the spans of `picture`, its corner at (x, y), onto the 32-bit surface inside `clip`;
+// with `onlyBlocks`, only inside the blocks of (1 << blockShift) columns whose bits are set in
+// the row's word (onlyBlocks[y] for the surface's row y).
+void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& clip, int x, int y,
+               const uint64_t* onlyBlocks = nullptr, int blockShift = 4);
+
+// Copies a width x height block of 32-bit pixels (rows `pitch` pixels apart) with its corner at
+// (x, y) onto the 32-bit surface, inside `clip`.
+void copyBlock(const uint32_t* pixels, int pitch, int width, int height, SDL_Surface* onto,
+               const SDL_Rect& clip, int x, int y);
 
 }  // namespace quindle

@@ -1,0 +1,152 @@
+// Frames drawn over the pixels the frame before left (the play field is put back only where
+// something was drawn over it) come out the same as frames drawn whole, whatever is drawn.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "support/png_writer.h"
+
+namespace quindle::test {
+namespace {
+
+// Pictures like the game's: a background tile, a field with holes over the whole screen, a
+// smaller one with holes, a sprite with holes, an opaque block and a strip of opaque frames.
+struct Scene {
+    ImageRef tile, field, panel, sprite, block, strip;
+};
+
+std::vector<uint32_t> pictureWithHoles(int w, int h, uint32_t seed, int holeEvery) {
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        // Holes come in stretches, as in drawn artwork.
+        bool hole = false;
+        for (int x = 0; x < w; ++x) {
+            if (rng() % static_cast<uint32_t>(holeEvery) == 0) hole = !hole;
+            px[static_cast<size_t>(y) * w + x] = hole ? 0xFF00FF00u : 0xFF000000u | (rng() & 0xFFFFFFu);
+        }
+    }
+    return px;
+}
+
+Scene loadScene(HeadlessPlatform& p) {
+    const auto load = [&](const std::string& name, int w, int h, const std::vector<uint32_t>& px) {
+        EXPECT_TRUE(writeBytes(p.workDir() + "/" + name, encodePng(w, h, px, false)));
+        const ImageRef image = p.loadImage(name);
+        EXPECT_NE(image, 0) << p.lastError();
+        return image;
+    };
+    p.setMaskColour(0, 255, 0);
+    Scene s;
+    s.tile = load("tile.png", 24, 20, pictureWithHoles(24, 20, 1, 1000000));
+    s.field = load("field.png", 640, 480, pictureWithHoles(640, 480, 2, 90));
+    s.panel = load("panel.png", 200, 120, pictureWithHoles(200, 120, 3, 30));
+    s.sprite = load("sprite.png", 45, 21, pictureWithHoles(45, 21, 4, 12));
+    s.block = load("block.png", 7, 30, pictureWithHoles(7, 30, 5, 1000000));
+    s.strip = p.loadImageStrip("sprite.png", 15, 21, 0, 3);
+    EXPECT_NE(s.strip, 0);
+    return s;
+}
+
+// One frame of random drawing, the same on both platforms: mostly the round's shape (clear,
+// background, field, then things over it), now and then something else first, another place
+// or clip for the field, or no clear at all.
+void drawFrame(HeadlessPlatform& p, const Scene& s, std::mt19937& rng) {
+    const auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
+    const auto between = [&](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1));
+    };
+    p.setViewport(0, 0, 640, 480);
+    p.setBlendMode(BlendMode::Masked);
+    p.setDrawAlpha(1.0f);
+    p.setDrawColour(255, 255, 255);
+    if (!chance(5)) p.clearScreen();
+    if (chance(5)) p.drawImage(s.sprite, between(-50, 640), between(-30, 480), 0);
+    if (chance(90)) {
+        if (chance(20)) p.setDrawColour(between(0, 255), 255, between(0, 255));
+        p.tileImage(s.tile, between(-30, 30), between(-30, 30), 0);
+        p.setDrawColour(255, 255, 255);
+    }
+    if (chance(85)) {
+        if (chance(10)) p.setViewport(0, 0, 640, chance(50) ? 406 : 300);
+        if (chance(5)) p.setDrawColour(200, 255, 255);
+        p.drawImage(chance(90) ? s.field : s.panel, 0, chance(85) ? 0 : between(-4, 4), 0);
+        p.setViewport(0, 0, 640, 480);
+        p.setDrawColour(255, 255, 255);
+    }
+    for (int n = between(0, 25); n > 0; --n) {
+        const int x = between(-60, 660), y = between(-40, 500);
+        switch (rng() % 9) {
+            case 0:
+            case 1:
+            case 2:
+                p.drawImage(s.sprite, x, y, 0);
+                break;
+            case 3:
+                p.drawImage(s.block, x, y, 0);
+                break;
+            case 4:
+                p.drawImage(s.strip, x, y, between(0, 2));
+                break;
+            case 5:
+                p.setBlendMode(BlendMode::Alpha);
+                p.setDrawAlpha(chance(50) ? 0.5f : 0.25f);
+                p.drawImage(chance(50) ? s.sprite : s.block, x, y, 0);
+                p.setBlendMode(BlendMode::Masked);
+                p.setDrawAlpha(1.0f);
+                break;
+            case 6:
+                p.setBlendMode(chance(50) ? BlendMode::Solid : BlendMode::Alpha);
+                p.setDrawAlpha(0.4f);
+                p.setDrawColour(between(0, 255), between(0, 255), between(0, 255));
+                p.drawRect(x, y, between(1, 300), between(1, 200));
+                p.setBlendMode(BlendMode::Masked);
+                p.setDrawAlpha(1.0f);
+                p.setDrawColour(255, 255, 255);
+                break;
+            case 7:
+                p.setViewport(between(0, 600), between(0, 400), between(10, 200), between(10, 200));
+                p.tileImage(s.tile, x, y, 0);
+                p.setViewport(0, 0, 640, 480);
+                break;
+            default:
+                p.setViewport(0, 0, 640, between(100, 480));
+                p.drawImage(s.panel, x, y, 0);
+                p.setViewport(0, 0, 640, 480);
+                break;
+        }
+    }
+}
+
+TEST(KeptPixels, FramesDrawnOverTheLastAreTheFramesDrawnWhole) {
+    HeadlessPlatform kept, whole;
+    ASSERT_TRUE(kept.openGraphics(640, 480, 0, 60));
+    ASSERT_TRUE(whole.openGraphics(640, 480, 0, 60));
+    const Scene a = loadScene(kept), b = loadScene(whole);
+    ASSERT_EQ(a.field, b.field);
+    std::mt19937 rngA(77), rngB(77);
+    for (int frame = 1; frame <= 400; ++frame) {
+        whole.forgetDrawnFrame();
+        drawFrame(kept, a, rngA);
+        drawFrame(whole, b, rngB);
+        kept.presentFrame(Present::Now);
+        whole.presentFrame(Present::Now);
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                if (kept.presentedPixel(x, y) != whole.presentedPixel(x, y)) {
+                    if (differing++ == 0) firstX = x, firstY = y;
+                }
+            }
+        }
+        ASSERT_EQ(differing, 0) << "frame " << frame << ", first at (" << firstX << ", " << firstY
+                                << ")";
+    }
+}
+
+}  // namespace
+}  // namespace quindle::test
