@@ -79,6 +79,7 @@ void Canvas::dropTextures() {
 }
 
 void Canvas::attach(SDL_Renderer* renderer, Uint32 targetFormat) {
+    if (recording_) playRecorded();  // onto the renderer it was drawn for
     dropTextures();
     forgetFrame();
     renderer_ = renderer;
@@ -91,6 +92,7 @@ void Canvas::attach(SDL_Renderer* renderer, Uint32 targetFormat) {
 }
 
 void Canvas::detach() {
+    if (recording_) playRecorded();
     dropTextures();
     forgetFrame();
     clearPending_ = false;
@@ -113,6 +115,7 @@ void Canvas::destinationChanged() {
 
 void Canvas::forgetFrame() {
     lastBaseKept_ = false;
+    lastOpsValid_ = false;
     stage_ = FrameStage::Unknown;
 }
 
@@ -124,9 +127,29 @@ void Canvas::noteDrawnOver(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     x1 = std::min<int64_t>(x1, clip_.x + clip_.w);
     y1 = std::min<int64_t>(y1, clip_.y + clip_.h);
     if (x1 <= x0 || y1 <= y0) return;
-    const int b0 = static_cast<int>(x0 >> blockShift_), b1 = static_cast<int>((x1 - 1) >> blockShift_);
-    const uint64_t bits = (b1 - b0 >= 63 ? ~0ull : ((1ull << (b1 - b0 + 1)) - 1)) << b0;
+    const uint64_t bits = blockBits(x0, x1);
     for (int64_t row = y0; row < y1; ++row) drawnOver_[static_cast<size_t>(row)] |= bits;
+}
+
+// The bits of the blocks of columns that [x0, x1) touches (x0 < x1, both on the screen).
+uint64_t Canvas::blockBits(int64_t x0, int64_t x1) const {
+    const int b0 = static_cast<int>(x0 >> blockShift_),
+              b1 = static_cast<int>((x1 - 1) >> blockShift_);
+    return (b1 - b0 >= 63 ? ~0ull : ((1ull << (b1 - b0 + 1)) - 1)) << b0;
+}
+
+bool Canvas::touches(const std::vector<uint64_t>& rows, const SDL_Rect& area) const {
+    if (area.w <= 0 || area.h <= 0) return false;
+    const uint64_t bits = blockBits(area.x, area.x + area.w);
+    for (int row = area.y; row < area.y + area.h; ++row)
+        if (rows[static_cast<size_t>(row)] & bits) return true;
+    return false;
+}
+
+void Canvas::addArea(std::vector<uint64_t>& rows, const SDL_Rect& area) const {
+    if (area.w <= 0 || area.h <= 0) return;
+    const uint64_t bits = blockBits(area.x, area.x + area.w);
+    for (int row = area.y; row < area.y + area.h; ++row) rows[static_cast<size_t>(row)] |= bits;
 }
 
 // Software renderers copy a texture in the target's own format row by row as memory, and
@@ -143,6 +166,7 @@ SDL_Surface* Canvas::directSurface() const {
 }
 
 void Canvas::setSize(int width, int height) {
+    if (recording_) playRecorded();
     width_ = width;
     height_ = height;
     forgetFrame();
@@ -225,11 +249,11 @@ SDL_Texture* Canvas::variantFor(ImageRef image, Entry& e, uint8_t alpha) {
     const Picture& p = e.picture;
     std::vector<uint32_t> px(p.argb);
     for (uint32_t& v : px) v = bakedPixel(v, masked, r, g, b, alpha);
-    SDL_Texture* t = plainCopies() && allOpaque(px)
-                         ? makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height,
-                                             convertOpaque(targetFormat_, p.width, p.height,
-                                                           px.data()))
-                         : makeTexture(renderer_, p.width, p.height, px.data());
+    SDL_Texture* t =
+        plainCopies() && allOpaque(px)
+            ? makeOpaqueTexture(renderer_, targetFormat_, p.width, p.height,
+                                convertOpaque(targetFormat_, p.width, p.height, px.data()))
+            : makeTexture(renderer_, p.width, p.height, px.data());
     if (t) variants_.push_back(Variant{image, key, t, ++useClock_});
     return t;
 }
@@ -272,6 +296,7 @@ void Canvas::setViewport(int x, int y, int width, int height) {
 
 void Canvas::clear() {
     if (!renderer_) return;
+    if (recording_) playRecorded();  // a frame drawn and never shown is carried out all the same
     // A new frame: what the last one drew over its first picture is what this one must put
     // back, should it start with the same picture.
     lastBaseKept_ = stage_ == FrameStage::BaseDrawn;
@@ -285,9 +310,253 @@ void Canvas::clear() {
     blank_ = clearPending_ = true;
     blankColour_ = (static_cast<uint32_t>(channel(state_.clearR)) << 16) |
                    (static_cast<uint32_t>(channel(state_.clearG)) << 8) | channel(state_.clearB);
+    // Only where drawing can go straight onto the pixels is anything to be kept, and only
+    // behind a first picture that hides most of the background (the play field, not the
+    // title's lettering): elsewhere the background is nearly all there is to draw again.
+    recording_ = software_ && surfaceSource_ != nullptr && lastBaseCovers_;
+    ops_.clear();
+    if (!recording_) lastOpsValid_ = false;
+}
+
+void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
+    if (recording_) return record(Op::Kind::Image, image, frame, x, y, 0, 0);
+    lastOpsValid_ = false;
+    drawImageNow(image, x, y, frame);
+}
+
+void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
+    if (recording_) return record(Op::Kind::Tile, image, frame, x, y, 0, 0);
+    lastOpsValid_ = false;
+    tileImageNow(image, x, y, frame);
+}
+
+void Canvas::drawRect(int x, int y, int width, int height) {
+    if (recording_) return record(Op::Kind::Rect, 0, 0, x, y, width, height);
+    lastOpsValid_ = false;
+    drawRectNow(x, y, width, height);
+}
+
+bool Canvas::Op::sameAs(const Op& o) const {
+    return kind == o.kind && image == o.image && frame == o.frame && x == o.x && y == o.y &&
+           w == o.w && h == o.h && blend == o.blend && alpha == o.alpha && r == o.r && g == o.g &&
+           b == o.b && viewport.x == o.viewport.x && viewport.y == o.viewport.y &&
+           viewport.width == o.viewport.width && viewport.height == o.viewport.height;
+}
+
+void Canvas::record(Op::Kind kind, ImageRef image, int frame, int x, int y, int w, int h) {
+    Op op{kind,
+          image,
+          frame,
+          x,
+          y,
+          w,
+          h,
+          state_.blend,
+          state_.alpha,
+          state_.r,
+          state_.g,
+          state_.b,
+          state_.viewport,
+          SDL_Rect{0, 0, 0, 0}};
+    int64_t x0 = clip_.x, y0 = clip_.y, x1 = clip_.x + clip_.w, y1 = clip_.y + clip_.h;
+    if (kind == Op::Kind::Image) {
+        const Entry* e = entry(image);
+        if (!e || frame < 0 || frame >= static_cast<int>(e->picture.frames.size())) {
+            x1 = x0;
+        } else {
+            const FrameRect& f = e->picture.frames[static_cast<size_t>(frame)];
+            x0 = std::max<int64_t>(x0, x), y0 = std::max<int64_t>(y0, y);
+            x1 = std::min<int64_t>(x1, static_cast<int64_t>(x) + f.width);
+            y1 = std::min<int64_t>(y1, static_cast<int64_t>(y) + f.height);
+        }
+    } else if (kind == Op::Kind::Rect) {
+        x0 = std::max<int64_t>(x0, x), y0 = std::max<int64_t>(y0, y);
+        x1 = std::min<int64_t>(x1, static_cast<int64_t>(x) + w);
+        y1 = std::min<int64_t>(y1, static_cast<int64_t>(y) + h);
+    }
+    if (!clipEmpty_ && x1 > x0 && y1 > y0)
+        op.area = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                   static_cast<int>(y1 - y0)};
+    ops_.push_back(op);
+}
+
+void Canvas::play(const Op& op) {
+    state_.blend = op.blend;
+    state_.alpha = op.alpha;
+    state_.r = op.r, state_.g = op.g, state_.b = op.b;
+    const ClipRect& v = op.viewport;
+    if (v.x != state_.viewport.x || v.y != state_.viewport.y || v.width != state_.viewport.width ||
+        v.height != state_.viewport.height)
+        setViewport(v.x, v.y, v.width, v.height);
+    switch (op.kind) {
+        case Op::Kind::Image:
+            drawImageNow(op.image, op.x, op.y, op.frame);
+            break;
+        case Op::Kind::Tile:
+            tileImageNow(op.image, op.x, op.y, op.frame);
+            break;
+        case Op::Kind::Rect:
+            drawRectNow(op.x, op.y, op.w, op.h);
+            break;
+    }
+}
+
+// Carries out the frame put off since the clear. Where it starts like the frame before (the
+// same first picture over the background, the pixels still those that frame left), only the
+// damage is drawn: every draw that touches it, each inside it, and none of the others.
+void Canvas::playRecorded() {
+    recording_ = false;
+    const DrawState asGiven = state_;
+    bool keep = findDamage();
+    baseKeptNow_ = false;
+    for (size_t i = 0; i < ops_.size(); ++i) {
+        const Op& op = ops_[i];
+        if (keep && i >= 2) {
+            // The first picture must have been kept itself, or nothing after it can be.
+            if (i == 2 && !(stage_ == FrameStage::BaseDrawn && baseKeptNow_)) keep = false;
+            if (keep && !touches(damage_, op.area)) {
+                noteDrawnOver(op.area.x, op.area.y, op.area.x + op.area.w, op.area.y + op.area.h);
+                continue;
+            }
+        }
+        if (keep && i == 1) baseMask_ = damage_.data();
+        if (keep && i >= 2) activeMask_ = damage_.data();
+        play(op);
+        activeMask_ = baseMask_ = nullptr;
+    }
+    state_.blend = asGiven.blend;
+    state_.alpha = asGiven.alpha;
+    state_.r = asGiven.r, state_.g = asGiven.g, state_.b = asGiven.b;
+    const ClipRect& v = asGiven.viewport;
+    setViewport(v.x, v.y, v.width, v.height);
+    lastOps_.swap(ops_);
+    ops_.clear();
+    lastOpsValid_ = true;
+}
+
+// Whether the frame put off can keep pixels of the frame before, and if so the damage: where
+// it must be drawn again.
+bool Canvas::findDamage() {
+    if (!lastOpsValid_ || ops_.size() < 2 || lastOps_.size() < 2 || !lastBaseKept_) return false;
+    const Op& tile = ops_[0];
+    const Op& base = ops_[1];
+    if (tile.kind != Op::Kind::Tile || lastOps_[0].kind != Op::Kind::Tile ||
+        base.kind != Op::Kind::Image || !base.sameAs(lastOps_[1]))
+        return false;
+    // The background covers the whole screen, so the clear beneath never shows.
+    if (tile.area.x != 0 || tile.area.y != 0 || tile.area.w != width_ || tile.area.h != height_)
+        return false;
+    SDL_Surface* onto = directSurface();
+    if (!onto || onto->pixels != lastBase_.pixels || !drawsAsSpans(base)) return false;
+    const Entry* e = entry(base.image);
+    const uint64_t tint = (static_cast<uint64_t>(base.blend == BlendMode::Masked) << 32) |
+                          (static_cast<uint64_t>(channel(base.r)) << 24) |
+                          (static_cast<uint64_t>(channel(base.g)) << 16) |
+                          (static_cast<uint64_t>(channel(base.b)) << 8);
+    const auto found = runs_.find(RunsKey{base.image, base.frame, tint});
+    if (!e || found == runs_.end()) return false;
+
+    // The background shows wherever a block of columns is not wholly the first picture's.
+    if (!(gapsOf_ == lastBase_) || baseGaps_.size() != static_cast<size_t>(height_)) {
+        gapsOf_ = lastBase_;
+        baseGaps_.assign(static_cast<size_t>(height_), ~0ull);
+        const auto& spans = found->second.opaque;
+        const SDL_Rect clip{lastBase_.clipX, lastBase_.clipY, lastBase_.clipW, lastBase_.clipH};
+        const int top = std::max(base.y, clip.y);
+        const int bottom = std::min(base.y + static_cast<int>(spans.size()), clip.y + clip.h);
+        const int unit = 1 << blockShift_;
+        for (int row = std::max(top, 0); row < std::min(bottom, height_); ++row) {
+            uint64_t gaps = ~0ull;
+            for (const auto& [s0, s1] : spans[static_cast<size_t>(row - base.y)]) {
+                const int c0 = std::max(base.x + s0, clip.x);
+                const int c1 = std::min(base.x + s1, clip.x + clip.w);
+                // Blocks wholly inside the span; the last one may end at the screen's edge.
+                const int first = (c0 + unit - 1) >> blockShift_;
+                const int end =
+                    c1 >= width_ ? (width_ + unit - 1) >> blockShift_ : c1 >> blockShift_;
+                for (int b = first; b < end && b < 64; ++b) gaps &= ~(1ull << b);
+            }
+            baseGaps_[static_cast<size_t>(row)] = gaps;
+        }
+    }
+    damage_ = baseGaps_;
+
+    // The draws after the first picture, matched in order with the last frame's; whatever is
+    // in one frame and not the other is damage.
+    const size_t n = ops_.size(), m = lastOps_.size();
+    std::vector<char>& settled = opSettled_;
+    settled.assign(n, 0);
+    constexpr size_t lookAhead = 16;
+    size_t i = 2, j = 2;
+    while (i < n && j < m) {
+        if (ops_[i].sameAs(lastOps_[j])) {
+            ++i, ++j;
+            continue;
+        }
+        size_t skipNew = 0, skipOld = 0;
+        for (size_t d = 1; d <= lookAhead && !skipNew && !skipOld; ++d) {
+            if (i + d < n && ops_[i + d].sameAs(lastOps_[j]))
+                skipNew = d;
+            else if (j + d < m && ops_[i].sameAs(lastOps_[j + d]))
+                skipOld = d;
+        }
+        if (!skipNew && !skipOld) skipNew = skipOld = 1;
+        for (size_t d = 0; d < skipNew; ++d, ++i) {
+            addArea(damage_, ops_[i].area);
+            settled[i] = 1;
+        }
+        for (size_t d = 0; d < skipOld; ++d, ++j) addArea(damage_, lastOps_[j].area);
+    }
+    for (; i < n; ++i) {
+        addArea(damage_, ops_[i].area);
+        settled[i] = 1;
+    }
+    for (; j < m; ++j) addArea(damage_, lastOps_[j].area);
+
+    // A draw that cannot be cut to the damage (a blend, a rectangle) is drawn whole, so all of
+    // it must be damage: the pixels beneath it are drawn again first.
+    std::vector<char>& spans = opSpans_;
+    spans.assign(n, 0);
+    for (size_t k = 2; k < n; ++k) spans[k] = drawsAsSpans(ops_[k]);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t k = 2; k < n; ++k) {
+            if (settled[k] || spans[k] || !touches(damage_, ops_[k].area)) continue;
+            addArea(damage_, ops_[k].area);
+            settled[k] = 1;
+            grew = true;
+        }
+    }
+    return true;
+}
+
+// Whether drawing the op copies spans or blocks straight onto the frame, which can be cut to
+// any blocks of columns (or draws nothing at all).
+bool Canvas::drawsAsSpans(const Op& op) {
+    if (op.area.w <= 0 || op.area.h <= 0) return true;
+    if (op.kind != Op::Kind::Image) return false;
+    const Entry* e = entry(op.image);
+    if (!e) return true;
+    const bool masked = op.blend == BlendMode::Masked;
+    const auto alpha8 = static_cast<uint8_t>(std::lrint(op.alpha * 255.0f));
+    if (op.blend == BlendMode::Alpha && alpha8 == 0) return true;
+    if (!masked && (op.blend != BlendMode::Alpha || alpha8 != 255)) return false;
+    if (e->opaque) {
+        const bool white = op.r == 255 && op.g == 255 && op.b == 255;
+        return white && plainCopies() && !e->copyPixels.empty();
+    }
+    if (!masked && e->picture.partialAlpha) return false;
+    const uint64_t tint =
+        (static_cast<uint64_t>(masked) << 32) | (static_cast<uint64_t>(channel(op.r)) << 24) |
+        (static_cast<uint64_t>(channel(op.g)) << 16) | (static_cast<uint64_t>(channel(op.b)) << 8);
+    const auto found = runs_.find(RunsKey{op.image, op.frame, tint});
+    return found != runs_.end() && !found->second.pixels.empty();
 }
 
 void Canvas::settle() const {
+    // Reading the pixels back sees the canvas as const; carrying out the frame put off so far
+    // changes nothing of what it shows.
+    if (recording_) const_cast<Canvas*>(this)->playRecorded();
     settleClear();
     if (!sheetHeld_) return;
     if (SDL_Surface* onto = directSurface()) {
@@ -398,7 +667,7 @@ bool Canvas::coversAll(const Entry& e) const {
                         (state_.blend == BlendMode::Alpha && drawAlpha8() == 255));
 }
 
-void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
+void Canvas::drawImageNow(ImageRef image, int x, int y, int frame) {
     Entry* e = entry(image);
     if (!e || !renderer_ || clipEmpty_ || frame < 0 ||
         frame >= static_cast<int>(e->picture.frames.size()))
@@ -425,7 +694,7 @@ void Canvas::drawImage(ImageRef image, int x, int y, int frame) {
             SDL_RenderFlush(renderer_);  // what was drawn before lands first
             const int w = e->picture.width;
             copyBlock(e->copyPixels.data() + static_cast<size_t>(f.y) * w + f.x, w, f.width,
-                      f.height, onto, clip_, x, y);
+                      f.height, onto, clip_, x, y, activeMask_, blockShift_);
             return;
         }
     }
@@ -463,6 +732,7 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& b
         SDL_Surface* surface = makeRunSurface(f.width, f.height, px);
         if (!surface) return false;
         std::vector<std::vector<std::pair<int, int>>> opaque(static_cast<size_t>(f.height));
+        int64_t opaquePixels = 0;
         for (int ty = 0; ty < f.height; ++ty) {
             const uint32_t* line = px.data() + static_cast<size_t>(ty) * f.width;
             for (int tx = 0; tx < f.width;) {
@@ -473,6 +743,7 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& b
                 const int start = tx;
                 while (tx < f.width && (line[tx] >> 24) != 0) ++tx;
                 opaque[static_cast<size_t>(ty)].emplace_back(start, tx);
+                opaquePixels += tx - start;
             }
         }
         if (runs_.size() >= maxRuns) {
@@ -480,14 +751,17 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& b
                 return r1.second.lastUse < r2.second.lastUse;
             });
             SDL_FreeSurface(oldest->second.surface);
-            if (Entry* owner = entry(std::get<0>(oldest->first)); owner && owner->lastRuns == &oldest->second)
+            if (Entry* owner = entry(std::get<0>(oldest->first));
+                owner && owner->lastRuns == &oldest->second)
                 owner->lastRuns = nullptr;
             runs_.erase(oldest);
         }
         // The pixels SDL's blit would write, for copies of the runs straight onto the frame.
         std::vector<uint32_t> pixels;
         if (plainCopies()) pixels = runPixels(surface, *onto->format);
-        found = runs_.emplace(key, Runs{surface, 0, std::move(opaque), frame, tint, std::move(pixels)})
+        found = runs_
+                    .emplace(key, Runs{surface, 0, std::move(opaque), frame, tint,
+                                       std::move(pixels), opaquePixels})
                     .first;
     }
     Runs& runs = drawn ? *drawn : found->second;
@@ -504,22 +778,27 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& b
     if (sheetHeld_ && stage_ == FrameStage::Cleared) {
         // The first picture over the background: where the frame before had the same one in
         // the same place, its pixels are still there except where other drawing went over.
-        const KeptBase now{onto->pixels, image, frame, tint, x, y,
-                           clip_.x, clip_.y, clip_.w, clip_.h};
-        const bool kept = lastBaseKept_ && lastBase_ == now;
+        const KeptBase now{onto->pixels, image,   frame,   tint,   x, y,
+                           clip_.x,      clip_.y, clip_.w, clip_.h};
+        // Only over a background that covers the screen: anything less was cleared beneath.
+        const bool kept = lastBaseKept_ && lastBase_ == now && held_.area.x == 0 &&
+                          held_.area.y == 0 && held_.area.w == width_ && held_.area.h == height_;
         copyHeldSheet(onto, &runs, x, y);
-        copySpans(picture, onto, clip_, x, y, kept ? lastDrawnOver_.data() : nullptr, blockShift_);
+        const uint64_t* only = baseMask_ ? baseMask_ : lastDrawnOver_.data();
+        copySpans(picture, onto, clip_, x, y, kept ? only : nullptr, blockShift_);
+        baseKeptNow_ = kept;
         base_ = now;
         stage_ = FrameStage::BaseDrawn;
+        lastBaseCovers_ = 2 * runs.opaquePixels >= static_cast<int64_t>(width_) * height_;
         base = true;
         return true;
     }
     if (sheetHeld_) copyHeldSheet(onto, &runs, x, y);
-    copySpans(picture, onto, clip_, x, y);
+    copySpans(picture, onto, clip_, x, y, activeMask_, blockShift_);
     return true;
 }
 
-void Canvas::tileImage(ImageRef image, int x, int y, int frame) {
+void Canvas::tileImageNow(ImageRef image, int x, int y, int frame) {
     Entry* e = entry(image);
     if (!e || !renderer_ || clipEmpty_ || frame < 0 ||
         frame >= static_cast<int>(e->picture.frames.size()))
@@ -594,7 +873,8 @@ bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
         const std::vector<uint32_t> all =
             repeatFrame(px, f.width, f.height, sheetWidth, sheetHeight);
         std::vector<uint32_t> converted;
-        if (plainCopies()) converted = convertOpaque(targetFormat_, sheetWidth, sheetHeight, all.data());
+        if (plainCopies())
+            converted = convertOpaque(targetFormat_, sheetWidth, sheetHeight, all.data());
         SDL_Texture* t =
             plainCopies()
                 ? makeOpaqueTexture(renderer_, targetFormat_, sheetWidth, sheetHeight, converted)
@@ -638,7 +918,7 @@ bool Canvas::tileFromSheet(ImageRef image, Entry& e, int frame, int x, int y) {
     return true;
 }
 
-void Canvas::drawRect(int x, int y, int width, int height) {
+void Canvas::drawRectNow(int x, int y, int width, int height) {
     if (!renderer_ || clipEmpty_ || width <= 0 || height <= 0) return;
     const int64_t x0 = std::max<int64_t>(x, clip_.x), y0 = std::max<int64_t>(y, clip_.y);
     const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(x) + width, clip_.x + clip_.w);

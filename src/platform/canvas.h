@@ -68,8 +68,8 @@ public:
     // Clears the whole back buffer; held back until something is drawn that does not cover
     // the whole screen, or until settle.
     void clear();
-    // Carries out the drawing still held back (a clear, a background copy): before the frame's
-    // pixels are read or shown.
+    // Carries out the drawing still held back (a clear, a background copy, a frame's drawing
+    // put off since its clear): before the frame's pixels are read or shown.
     void settle() const;
     void drawImage(ImageRef image, int x, int y, int frame);
     void tileImage(ImageRef image, int x, int y, int frame);
@@ -123,6 +123,7 @@ private:
         // In the frame's format at the opaque spans, for copies straight onto it; empty where
         // the frame's format takes SDL's blit.
         std::vector<uint32_t> pixels;
+        int64_t opaquePixels;
     };
     // A background copy straight onto the target's pixels, held back like a clear: a picture
     // drawn as runs next leaves out the pixels it covers itself.
@@ -135,6 +136,31 @@ private:
     };
     using RunsKey = std::tuple<ImageRef, int, uint64_t>;  // image, frame, tint
     Entry* entry(ImageRef image);
+    // A frame's drawing is put off until its pixels are needed (settle): then the part of the
+    // frame before that this one draws the same can be kept as it stands in the pixels.
+    struct Op {
+        enum class Kind : uint8_t { Image, Tile, Rect };
+        Kind kind;
+        ImageRef image;
+        int frame, x, y, w, h;
+        BlendMode blend;
+        float alpha;
+        int r, g, b;
+        ClipRect viewport;
+        SDL_Rect area;  // the pixels it may touch, inside the clip rectangle
+        bool sameAs(const Op& o) const;
+    };
+    void drawImageNow(ImageRef image, int x, int y, int frame);
+    void tileImageNow(ImageRef image, int x, int y, int frame);
+    void drawRectNow(int x, int y, int width, int height);
+    void record(Op::Kind kind, ImageRef image, int frame, int x, int y, int w, int h);
+    void playRecorded();
+    void play(const Op& op);
+    bool findDamage();
+    bool drawsAsSpans(const Op& op);
+    bool touches(const std::vector<uint64_t>& rows, const SDL_Rect& area) const;
+    void addArea(std::vector<uint64_t>& rows, const SDL_Rect& area) const;
+    uint64_t blockBits(int64_t x0, int64_t x1) const;
     bool drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& base);
     // Drawing on the frame inside the clip rectangle, after its first picture.
     void noteDrawnOver(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
@@ -184,7 +210,18 @@ private:
     bool lastBaseKept_ = false;
     std::vector<uint64_t> drawnOver_, lastDrawnOver_;
     int blockShift_ = 4;
-    mutable std::vector<uint32_t> composedLine_;  // a row of the frame being put together
+    bool baseKeptNow_ = false;  // this frame's first picture was kept from the frame before
+    // The frame being put off, and the one drawn last (valid: its pixels are what the frame's
+    // pixels hold). The damage is what this frame must draw again: the background's gaps in
+    // the first picture and every place where the two frames' drawing differs.
+    std::vector<Op> ops_, lastOps_;
+    bool recording_ = false, lastOpsValid_ = false;
+    std::vector<uint64_t> damage_, baseGaps_;
+    KeptBase gapsOf_{};
+    const uint64_t* activeMask_ = nullptr;  // drawing after the first picture: only here
+    const uint64_t* baseMask_ = nullptr;    // the first picture: only here
+    bool lastBaseCovers_ = false;           // the last first picture hid at least half the screen
+    std::vector<char> opSettled_, opSpans_;
     std::vector<std::unique_ptr<Entry>> images_;
     std::vector<Variant> variants_;
     std::vector<Sheet> sheets_;

@@ -98,8 +98,7 @@ void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const 
 std::vector<uint32_t> runPixels(SDL_Surface* runs, const SDL_PixelFormat& like) {
     std::vector<uint32_t> out;
     if (like.BytesPerPixel != 4) return out;
-    SDL_Surface* scratch =
-        SDL_CreateRGBSurfaceWithFormat(0, runs->w, runs->h, 32, like.format);
+    SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormat(0, runs->w, runs->h, 32, like.format);
     if (!scratch) return out;
     SDL_FillRect(scratch, nullptr, 0);
     if (SDL_BlitSurface(runs, nullptr, scratch, nullptr) == 0) {
@@ -114,6 +113,27 @@ std::vector<uint32_t> runPixels(SDL_Surface* runs, const SDL_PixelFormat& like) 
     return out;
 }
 
+namespace {
+// Calls visit(left, right) for each stretch of columns within [left, right) whose blocks of
+// (1 << blockShift) columns have their bits set in `bits` (every column when `all`).
+template <typename Visit>
+void forEachStretch(uint64_t bits, bool all, int blockShift, int left, int right, Visit visit) {
+    if (all) {
+        if (right > left) visit(left, right);
+        return;
+    }
+    while (bits != 0) {
+        const int first = std::countr_zero(bits);
+        const uint64_t from = bits >> first;
+        const int count = from == ~0ull ? 64 - first : std::countr_zero(~from);
+        bits = first + count >= 64 ? 0 : bits & ~(((1ull << count) - 1) << first);
+        const int c0 = std::max(left, first << blockShift);
+        const int c1 = std::min(right, (first + count) << blockShift);
+        if (c1 > c0) visit(c0, c1);
+    }
+}
+}  // namespace
+
 void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& clip, int x, int y,
                const uint64_t* onlyBlocks, int blockShift) {
     const int rows = static_cast<int>(picture.spans->size());
@@ -123,39 +143,33 @@ void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& cl
                                                static_cast<ptrdiff_t>(row) * onto->pitch);
         const uint32_t* from = picture.pixels + static_cast<size_t>(row - y) * picture.width;
         const auto& spans = (*picture.spans)[static_cast<size_t>(row - y)];
-        const auto copyWithin = [&](int left, int right) {
-            for (const auto& [s0, s1] : spans) {
-                const int c0 = std::max(x + s0, left), c1 = std::min(x + s1, right);
-                if (c1 > c0)
-                    std::memcpy(to + c0, from + (c0 - x), static_cast<size_t>(c1 - c0) * 4);
-            }
-        };
-        if (!onlyBlocks) {
-            copyWithin(clip.x, clip.x + clip.w);
-            continue;
-        }
-        // Each run of set bits is one stretch of columns.
-        for (uint64_t bits = onlyBlocks[row]; bits != 0;) {
-            const int first = std::countr_zero(bits);
-            const uint64_t from1 = bits >> first;
-            const int count = from1 == ~0ull ? 64 - first : std::countr_zero(~from1);
-            bits = count + first >= 64 ? 0 : bits & ~(((1ull << count) - 1) << first);
-            copyWithin(std::max(clip.x, first << blockShift),
-                       std::min(clip.x + clip.w, (first + count) << blockShift));
-        }
+        forEachStretch(onlyBlocks ? onlyBlocks[row] : ~0ull, !onlyBlocks, blockShift, clip.x,
+                       clip.x + clip.w, [&](int left, int right) {
+                           for (const auto& [s0, s1] : spans) {
+                               const int c0 = std::max(x + s0, left), c1 = std::min(x + s1, right);
+                               if (c1 > c0)
+                                   std::memcpy(to + c0, from + (c0 - x),
+                                               static_cast<size_t>(c1 - c0) * 4);
+                           }
+                       });
     }
 }
 
 void copyBlock(const uint32_t* pixels, int pitch, int width, int height, SDL_Surface* onto,
-               const SDL_Rect& clip, int x, int y) {
+               const SDL_Rect& clip, int x, int y, const uint64_t* onlyBlocks, int blockShift) {
     const int x0 = std::max(x, clip.x), x1 = std::min(x + width, clip.x + clip.w);
     const int y0 = std::max(y, clip.y), y1 = std::min(y + height, clip.y + clip.h);
     if (x1 <= x0) return;
-    for (int row = y0; row < y1; ++row)
-        std::memcpy(static_cast<uint8_t*>(onto->pixels) + static_cast<ptrdiff_t>(row) * onto->pitch +
-                        static_cast<ptrdiff_t>(x0) * 4,
-                    pixels + static_cast<size_t>(row - y) * pitch + (x0 - x),
-                    static_cast<size_t>(x1 - x0) * 4);
+    for (int row = y0; row < y1; ++row) {
+        uint8_t* to =
+            static_cast<uint8_t*>(onto->pixels) + static_cast<ptrdiff_t>(row) * onto->pitch;
+        const uint32_t* from = pixels + static_cast<size_t>(row - y) * pitch;
+        forEachStretch(onlyBlocks ? onlyBlocks[row] : ~0ull, !onlyBlocks, blockShift, x0, x1,
+                       [&](int c0, int c1) {
+                           std::memcpy(to + static_cast<ptrdiff_t>(c0) * 4, from + (c0 - x),
+                                       static_cast<size_t>(c1 - c0) * 4);
+                       });
+    }
 }
 
 }  // namespace quindle

@@ -68,8 +68,9 @@ void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& cl
                const uint64_t* onlyBlocks = nullptr, int blockShift = 4);
 
 // Copies a width x height block of 32-bit pixels (rows `pitch` pixels apart) with its corner at
-// (x, y) onto the 32-bit surface, inside `clip`.
+// (x, y) onto the 32-bit surface, inside `clip` (and inside `onlyBlocks`, as for copySpans).
 void copyBlock(const uint32_t* pixels, int pitch, int width, int height, SDL_Surface* onto,
-               const SDL_Rect& clip, int x, int y);
+               const SDL_Rect& clip, int x, int y, const uint64_t* onlyBlocks = nullptr,
+               int blockShift = 4);
 
 }  // namespace quindle
