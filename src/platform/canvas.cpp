@@ -32,6 +32,12 @@ uint32_t bakedPixel(uint32_t v, bool masked, uint32_t r, uint32_t g, uint32_t b,
            ((v & 255) * b / 255);
 }
 
+// The key of a picture's runs: drawn masked or not, and its tint.
+uint64_t runsTint(bool masked, int r, int g, int b) {
+    return (static_cast<uint64_t>(masked) << 32) | (static_cast<uint64_t>(channel(r)) << 24) |
+           (static_cast<uint64_t>(channel(g)) << 16) | (static_cast<uint64_t>(channel(b)) << 8);
+}
+
 bool allOpaque(const std::vector<uint32_t>& argb) {
     return std::all_of(argb.begin(), argb.end(), [](uint32_t px) { return (px >> 24) == 255; });
 }
@@ -449,10 +455,7 @@ bool Canvas::findDamage() {
     SDL_Surface* onto = directSurface();
     if (!onto || onto->pixels != lastBase_.pixels || !drawsAsSpans(base)) return false;
     const Entry* e = entry(base.image);
-    const uint64_t tint = (static_cast<uint64_t>(base.blend == BlendMode::Masked) << 32) |
-                          (static_cast<uint64_t>(channel(base.r)) << 24) |
-                          (static_cast<uint64_t>(channel(base.g)) << 16) |
-                          (static_cast<uint64_t>(channel(base.b)) << 8);
+    const uint64_t tint = runsTint(base.blend == BlendMode::Masked, base.r, base.g, base.b);
     const auto found = runs_.find(RunsKey{base.image, base.frame, tint});
     if (!e || found == runs_.end()) return false;
 
@@ -546,10 +549,7 @@ bool Canvas::drawsAsSpans(const Op& op) {
         return white && plainCopies() && !e->copyPixels.empty();
     }
     if (!masked && e->picture.partialAlpha) return false;
-    const uint64_t tint =
-        (static_cast<uint64_t>(masked) << 32) | (static_cast<uint64_t>(channel(op.r)) << 24) |
-        (static_cast<uint64_t>(channel(op.g)) << 16) | (static_cast<uint64_t>(channel(op.b)) << 8);
-    const auto found = runs_.find(RunsKey{op.image, op.frame, tint});
+    const auto found = runs_.find(RunsKey{op.image, op.frame, runsTint(masked, op.r, op.g, op.b)});
     return found != runs_.end() && !found->second.pixels.empty();
 }
 
@@ -713,7 +713,7 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& b
     SDL_Surface* onto = directSurface();
     if (!onto) return false;
     const uint32_t r = channel(state_.r), g = channel(state_.g), b = channel(state_.b);
-    const uint64_t tint = (static_cast<uint64_t>(masked) << 32) | (r << 24) | (g << 16) | (b << 8);
+    const uint64_t tint = runsTint(masked, state_.r, state_.g, state_.b);
     Runs* last = e.lastRuns;
     Runs* drawn = last && last->frame == frame && last->tint == tint ? last : nullptr;
     const RunsKey key{image, frame, tint};
