@@ -421,7 +421,9 @@ void Canvas::playRecorded() {
             // The first picture must have been kept itself, or nothing after it can be.
             if (i == 2 && !(stage_ == FrameStage::BaseDrawn && baseKeptNow_)) keep = false;
             if (keep && !touches(damage_, op.area)) {
-                noteDrawnOver(op.area.x, op.area.y, op.area.x + op.area.w, op.area.y + op.area.h);
+                // Marked as drawn all the same, inside its own clip rectangle (the current one
+                // may be another draw's).
+                addArea(drawnOver_, op.area);
                 continue;
             }
         }

@@ -216,7 +216,7 @@ TEST(KeptPixels, FramesThatChangeALittleAreTheFramesDrawnWhole) {
     std::vector<Item> items;
     for (int n = 0; n < 60; ++n) items.push_back(randomItem(rng));
     int fieldY = 0, fieldClip = 480;
-    for (int frame = 1; frame <= 500; ++frame) {
+    for (int frame = 1; frame <= 1000; ++frame) {
         const auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
         for (int changes = static_cast<int>(rng() % 4); changes > 0 && !items.empty(); --changes) {
             const size_t at = rng() % items.size();
