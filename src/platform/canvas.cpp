@@ -2,6 +2,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -49,6 +50,26 @@ SDL_Texture* makeTexture(SDL_Renderer* renderer, int w, int h, const uint32_t* a
     SDL_UpdateTexture(t, nullptr, argb, w * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     return t;
+}
+
+// Rows of pixel bits: bit (x & 63) of word (x >> 6) stands for column x. Sets or clears the
+// bits of the columns [from, to).
+void setBits(uint64_t* row, int from, int to, bool on = true) {
+    while (from < to) {
+        const int b = from & 63, n = std::min(64 - b, to - from);
+        const uint64_t bits = (n == 64 ? ~0ull : ((1ull << n) - 1)) << b;
+        row[from >> 6] = on ? row[from >> 6] | bits : row[from >> 6] & ~bits;
+        from += n;
+    }
+}
+
+// A few pixels by hand, where a call of memcpy would cost more than the copy.
+inline void copyPixelRun(uint8_t* to, const uint32_t* from, int count) {
+    if (count >= 16) {
+        std::memcpy(to, from, static_cast<size_t>(count) * 4);
+        return;
+    }
+    for (int k = 0; k < count; ++k) std::memcpy(to + k * 4, from + k, 4);
 }
 
 }  // namespace
@@ -179,6 +200,8 @@ void Canvas::setSize(int width, int height) {
     drawnOver_.assign(static_cast<size_t>(height_), 0);
     blockShift_ = 4;
     while (((width_ + (1 << blockShift_) - 1) >> blockShift_) > 64) ++blockShift_;
+    maskWords_ = (width_ + 63) / 64;
+    gapsOf_ = KeptBase{};
     setViewport(0, 0, width, height);
 }
 
@@ -427,10 +450,11 @@ void Canvas::playRecorded() {
                 continue;
             }
         }
-        if (keep && i == 1) baseMask_ = damage_.data();
+        if (keep && i == 1) baseMask_ = damage_.data(), sheetBareOnly_ = true;
         if (keep && i >= 2) activeMask_ = damage_.data();
         play(op);
         activeMask_ = baseMask_ = nullptr;
+        sheetBareOnly_ = false;
     }
     state_.blend = asGiven.blend;
     state_.alpha = asGiven.alpha;
@@ -440,11 +464,16 @@ void Canvas::playRecorded() {
     lastOps_.swap(ops_);
     ops_.clear();
     lastOpsValid_ = true;
+    lastDrawKinds_.resize(opDraws_.size());
+    for (size_t k = 0; k < opDraws_.size(); ++k) lastDrawKinds_[k] = opDraws_[k].kind;
 }
 
 // Whether the frame put off can keep pixels of the frame before, and if so the damage: where
 // it must be drawn again.
 bool Canvas::findDamage() {
+    // What hid the background in the frame before, when it was worked out for that frame.
+    const bool coverWasKept = coverKept_;
+    coverKept_ = false;
     if (!lastOpsValid_ || ops_.size() < 2 || lastOps_.size() < 2 || !lastBaseKept_) return false;
     const Op& tile = ops_[0];
     const Op& base = ops_[1];
@@ -455,26 +484,35 @@ bool Canvas::findDamage() {
     if (tile.area.x != 0 || tile.area.y != 0 || tile.area.w != width_ || tile.area.h != height_)
         return false;
     SDL_Surface* onto = directSurface();
-    if (!onto || onto->pixels != lastBase_.pixels || !drawsAsSpans(base)) return false;
-    const Entry* e = entry(base.image);
-    const uint64_t tint = runsTint(base.blend == BlendMode::Masked, base.r, base.g, base.b);
-    const auto found = runs_.find(RunsKey{base.image, base.frame, tint});
-    if (!e || found == runs_.end()) return false;
+    if (!onto || onto->pixels != lastBase_.pixels) return false;
+    const SpanDraw baseDraw = spanDrawOf(base);
+    if (baseDraw.kind != SpanDraw::Spans) return false;
 
-    // The background shows wherever a block of columns is not wholly the first picture's.
-    if (!(gapsOf_ == lastBase_) || baseGaps_.size() != static_cast<size_t>(height_)) {
+    // The background shows through the first picture's gaps: pixel by pixel, and as the
+    // blocks of columns that are not wholly the first picture's.
+    const size_t words = static_cast<size_t>(maskWords_);
+    const bool gapsNew = !(gapsOf_ == lastBase_) ||
+                         baseGaps_.size() != static_cast<size_t>(height_) ||
+                         gapPixels_.size() != words * static_cast<size_t>(height_);
+    if (gapsNew) {
         gapsOf_ = lastBase_;
         baseGaps_.assign(static_cast<size_t>(height_), ~0ull);
-        const auto& spans = found->second.opaque;
+        gapPixels_.assign(words * static_cast<size_t>(height_), 0);
+        for (int row = 0; row < height_; ++row)
+            setBits(gapPixels_.data() + static_cast<size_t>(row) * words, 0, width_);
+        const auto& spans = baseDraw.runs->opaque;
         const SDL_Rect clip{lastBase_.clipX, lastBase_.clipY, lastBase_.clipW, lastBase_.clipH};
         const int top = std::max(base.y, clip.y);
         const int bottom = std::min(base.y + static_cast<int>(spans.size()), clip.y + clip.h);
         const int unit = 1 << blockShift_;
         for (int row = std::max(top, 0); row < std::min(bottom, height_); ++row) {
             uint64_t gaps = ~0ull;
+            uint64_t* pixels = gapPixels_.data() + static_cast<size_t>(row) * words;
             for (const auto& [s0, s1] : spans[static_cast<size_t>(row - base.y)]) {
-                const int c0 = std::max(base.x + s0, clip.x);
-                const int c1 = std::min(base.x + s1, clip.x + clip.w);
+                const int c0 = std::max({base.x + s0, clip.x, 0});
+                const int c1 = std::min({base.x + s1, clip.x + clip.w, width_});
+                if (c1 <= c0) continue;
+                setBits(pixels, c0, c1, false);
                 // Blocks wholly inside the span; the last one may end at the screen's edge.
                 const int first = (c0 + unit - 1) >> blockShift_;
                 const int end =
@@ -484,17 +522,36 @@ bool Canvas::findDamage() {
             baseGaps_[static_cast<size_t>(row)] = gaps;
         }
     }
-    damage_ = baseGaps_;
+
+    // How each draw goes onto the frame: whether it can be cut to the damage, and which pixels
+    // it hides.
+    const size_t n = ops_.size(), m = lastOps_.size();
+    std::vector<SpanDraw>& how = opDraws_;
+    how.resize(n);
+    for (size_t k = 2; k < n; ++k) how[k] = spanDrawOf(ops_[k]);
 
     // The draws after the first picture, matched in order with the last frame's; whatever is
-    // in one frame and not the other is damage.
-    const size_t n = ops_.size(), m = lastOps_.size();
+    // in one frame and not the other is damage, and its rows are where what hides the
+    // background may have changed.
+    damage_.assign(static_cast<size_t>(height_), 0);
+    changedRows_.assign(static_cast<size_t>(height_) + 1, 0);
+    const auto changed = [&](const SDL_Rect& area) {
+        addArea(damage_, area);
+        if (area.w <= 0 || area.h <= 0) return;
+        std::fill(changedRows_.begin() + area.y, changedRows_.begin() + area.y + area.h, 1);
+    };
     std::vector<char>& settled = opSettled_;
     settled.assign(n, 0);
     constexpr size_t lookAhead = 16;
     size_t i = 2, j = 2;
     while (i < n && j < m) {
         if (ops_[i].sameAs(lastOps_[j])) {
+            // The same draw, gone onto the frame another way since (its picture's copy was
+            // made, say): drawn again, and what it hides worked out again.
+            if (coverWasKept && how[i].kind != lastDrawKinds_[j]) {
+                changed(ops_[i].area);
+                settled[i] = 1;
+            }
             ++i, ++j;
             continue;
         }
@@ -507,52 +564,120 @@ bool Canvas::findDamage() {
         }
         if (!skipNew && !skipOld) skipNew = skipOld = 1;
         for (size_t d = 0; d < skipNew; ++d, ++i) {
-            addArea(damage_, ops_[i].area);
+            changed(ops_[i].area);
             settled[i] = 1;
         }
-        for (size_t d = 0; d < skipOld; ++d, ++j) addArea(damage_, lastOps_[j].area);
+        for (size_t d = 0; d < skipOld; ++d, ++j) changed(lastOps_[j].area);
     }
     for (; i < n; ++i) {
-        addArea(damage_, ops_[i].area);
+        changed(ops_[i].area);
         settled[i] = 1;
     }
-    for (; j < m; ++j) addArea(damage_, lastOps_[j].area);
+    for (; j < m; ++j) changed(lastOps_[j].area);
+
+    // Where a later draw copies opaque pixels over the gaps, the background beneath no longer
+    // shows: the same draw in the same place left the same pixels in the frame before, or its
+    // place is damage. Only the background left bare has to be drawn again. What hides it is
+    // kept from frame to frame and worked out again in the rows where the draws changed.
+    const size_t cells = words * static_cast<size_t>(height_);
+    if (!coverWasKept || gapsNew || coverPixels_.size() != cells) {
+        coverPixels_.assign(cells, 0);
+        std::fill(changedRows_.begin(), changedRows_.end() - 1, 1);
+    }
+    // changedRows_[row] counts the changed rows before `row`, so any area asks in one step.
+    int before = 0;
+    for (int row = 0; row <= height_; ++row) {
+        const int here = row < height_ ? changedRows_[static_cast<size_t>(row)] : 0;
+        changedRows_[static_cast<size_t>(row)] = before;
+        if (here) {
+            std::fill_n(coverPixels_.begin() + static_cast<ptrdiff_t>(row) * maskWords_, words, 0);
+            ++before;
+        }
+    }
+    const auto rowChanged = [&](int row) {
+        return changedRows_[static_cast<size_t>(row) + 1] != changedRows_[static_cast<size_t>(row)];
+    };
+    if (before > 0) {
+        for (size_t k = 2; k < n; ++k) {
+            const Op& op = ops_[k];
+            if (how[k].kind != SpanDraw::Block && how[k].kind != SpanDraw::Spans) continue;
+            const int top = op.area.y, bottom = op.area.y + op.area.h;
+            if (changedRows_[static_cast<size_t>(bottom)] == changedRows_[static_cast<size_t>(top)])
+                continue;
+            const int x0 = op.area.x, x1 = op.area.x + op.area.w;
+            const uint64_t bits = blockBits(x0, x1);
+            for (int row = top; row < bottom; ++row) {
+                if (!rowChanged(row) || !(baseGaps_[static_cast<size_t>(row)] & bits)) continue;
+                uint64_t* cover = coverPixels_.data() + static_cast<size_t>(row) * words;
+                if (how[k].kind == SpanDraw::Block) {
+                    setBits(cover, x0, x1);
+                    continue;
+                }
+                for (const auto& [s0, s1] : how[k].runs->opaque[static_cast<size_t>(row - op.y)])
+                    setBits(cover, std::max(op.x + s0, x0), std::min(op.x + s1, x1));
+            }
+        }
+    }
 
     // A draw that cannot be cut to the damage (a blend, a rectangle) is drawn whole, so all of
-    // it must be damage: the pixels beneath it are drawn again first.
-    std::vector<char>& spans = opSpans_;
-    spans.assign(n, 0);
-    for (size_t k = 2; k < n; ++k) spans[k] = drawsAsSpans(ops_[k]);
+    // it must be damage: the pixels beneath it are drawn again first. So must one over bare
+    // background, which is drawn again beneath it.
     for (bool grew = true; grew;) {
         grew = false;
         for (size_t k = 2; k < n; ++k) {
-            if (settled[k] || spans[k] || !touches(damage_, ops_[k].area)) continue;
+            if (settled[k] || how[k].kind != SpanDraw::Other ||
+                (!touches(damage_, ops_[k].area) && !showsBare(ops_[k].area)))
+                continue;
             addArea(damage_, ops_[k].area);
             settled[k] = 1;
             grew = true;
         }
     }
+    coverKept_ = true;
     return true;
 }
 
-// Whether drawing the op copies spans or blocks straight onto the frame, which can be cut to
-// any blocks of columns (or draws nothing at all).
-bool Canvas::drawsAsSpans(const Op& op) {
-    if (op.area.w <= 0 || op.area.h <= 0) return true;
-    if (op.kind != Op::Kind::Image) return false;
+// Whether any pixel of the area shows the background through the first picture and every draw
+// over it (as findDamage left the masks).
+bool Canvas::showsBare(const SDL_Rect& area) const {
+    if (area.w <= 0 || area.h <= 0) return false;
+    const size_t words = static_cast<size_t>(maskWords_);
+    const int x0 = area.x, x1 = area.x + area.w;
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        const size_t at = static_cast<size_t>(row) * words;
+        for (int w = x0 >> 6; w <= (x1 - 1) >> 6; ++w) {
+            uint64_t bits = gapPixels_[at + static_cast<size_t>(w)] &
+                            ~coverPixels_[at + static_cast<size_t>(w)];
+            if (w == x0 >> 6) bits &= ~0ull << (x0 & 63);
+            if (w == (x1 - 1) >> 6 && (x1 & 63) != 0) bits &= (1ull << (x1 & 63)) - 1;
+            if (bits) return true;
+        }
+    }
+    return false;
+}
+
+// How drawing the op goes straight onto the frame: not at all, as a copy of its whole area,
+// as its run spans (any of these can be cut to blocks of columns), or otherwise.
+Canvas::SpanDraw Canvas::spanDrawOf(const Op& op) {
+    if (op.area.w <= 0 || op.area.h <= 0) return {SpanDraw::Nothing, nullptr};
+    if (op.kind != Op::Kind::Image) return {SpanDraw::Other, nullptr};
     const Entry* e = entry(op.image);
-    if (!e) return true;
+    if (!e) return {SpanDraw::Nothing, nullptr};
     const bool masked = op.blend == BlendMode::Masked;
     const auto alpha8 = static_cast<uint8_t>(std::lrint(op.alpha * 255.0f));
-    if (op.blend == BlendMode::Alpha && alpha8 == 0) return true;
-    if (!masked && (op.blend != BlendMode::Alpha || alpha8 != 255)) return false;
+    if (op.blend == BlendMode::Alpha && alpha8 == 0) return {SpanDraw::Nothing, nullptr};
+    if (!masked && (op.blend != BlendMode::Alpha || alpha8 != 255))
+        return {SpanDraw::Other, nullptr};
     if (e->opaque) {
         const bool white = op.r == 255 && op.g == 255 && op.b == 255;
-        return white && plainCopies() && !e->copyPixels.empty();
+        return white && plainCopies() && !e->copyPixels.empty()
+                   ? SpanDraw{SpanDraw::Block, nullptr}
+                   : SpanDraw{SpanDraw::Other, nullptr};
     }
-    if (!masked && e->picture.partialAlpha) return false;
+    if (!masked && e->picture.partialAlpha) return {SpanDraw::Other, nullptr};
     const auto found = runs_.find(RunsKey{op.image, op.frame, runsTint(masked, op.r, op.g, op.b)});
-    return found != runs_.end() && !found->second.pixels.empty();
+    if (found == runs_.end() || found->second.pixels.empty()) return {SpanDraw::Other, nullptr};
+    return {SpanDraw::Spans, &found->second};
 }
 
 void Canvas::settle() const {
@@ -785,7 +910,10 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& b
         // Only over a background that covers the screen: anything less was cleared beneath.
         const bool kept = lastBaseKept_ && lastBase_ == now && held_.area.x == 0 &&
                           held_.area.y == 0 && held_.area.w == width_ && held_.area.h == height_;
-        copyHeldSheet(onto, &runs, x, y);
+        if (kept && sheetBareOnly_)
+            copyHeldSheetBare(onto);
+        else
+            copyHeldSheet(onto, &runs, x, y);
         const uint64_t* only = baseMask_ ? baseMask_ : lastDrawnOver_.data();
         copySpans(picture, onto, clip_, x, y, kept ? only : nullptr, blockShift_);
         baseKeptNow_ = kept;
@@ -798,6 +926,52 @@ bool Canvas::drawRuns(ImageRef image, Entry& e, int frame, int x, int y, bool& b
     if (sheetHeld_) copyHeldSheet(onto, &runs, x, y);
     copySpans(picture, onto, clip_, x, y, activeMask_, blockShift_);
     return true;
+}
+
+// The held sheet's pixels in the gaps of the first picture where no later draw hides them (as
+// findDamage left them). Where a draw hides them, its pixels from the frame before stand, or
+// it is drawn again inside the damage: the background shows there either way.
+void Canvas::copyHeldSheetBare(SDL_Surface* onto) const {
+    sheetHeld_ = false;
+    const SDL_Rect& a = held_.area;
+    const size_t words = static_cast<size_t>(maskWords_);
+    std::vector<uint64_t>& where = sheetRow_;
+    where.resize(words);
+    for (int row = a.y; row < a.y + a.h; ++row) {
+        const size_t at = static_cast<size_t>(row) * words;
+        for (size_t w = 0; w < words; ++w) where[w] = gapPixels_[at + w] & ~coverPixels_[at + w];
+        uint8_t* to =
+            static_cast<uint8_t*>(onto->pixels) + static_cast<ptrdiff_t>(row) * onto->pitch;
+        const uint32_t* from =
+            held_.pixels +
+            static_cast<size_t>((held_.srcY + row - a.y) % held_.frameHeight) * held_.sheetWidth +
+            static_cast<size_t>(held_.srcX);
+        // Each stretch of set bits, which may run on from one word into the next.
+        int start = -1;
+        for (size_t w = 0; w < words; ++w) {
+            const uint64_t bits = where[w];
+            const int left = static_cast<int>(w) * 64;
+            int bit = 0;
+            while (bit < 64) {
+                if (start < 0) {
+                    const uint64_t rest = bits >> bit;
+                    if (rest == 0) break;
+                    bit += std::countr_zero(rest);
+                    start = left + bit;
+                }
+                const uint64_t rest = ~bits >> bit;
+                if (rest == 0) break;  // the stretch runs on into the next word
+                bit += std::countr_zero(rest);
+                const int c0 = std::max(start, a.x), c1 = std::min(left + bit, a.x + a.w);
+                if (c1 > c0) copyPixelRun(to + c0 * 4, from + (c0 - a.x), c1 - c0);
+                start = -1;
+            }
+        }
+        if (start >= 0 && start < a.x + a.w) {
+            const int c0 = std::max(start, a.x), c1 = a.x + a.w;
+            copyPixelRun(to + c0 * 4, from + (c0 - a.x), c1 - c0);
+        }
+    }
 }
 
 void Canvas::tileImageNow(ImageRef image, int x, int y, int frame) {

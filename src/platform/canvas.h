@@ -157,7 +157,14 @@ private:
     void playRecorded();
     void play(const Op& op);
     bool findDamage();
-    bool drawsAsSpans(const Op& op);
+    struct SpanDraw {
+        enum Kind { Nothing, Block, Spans, Other } kind;
+        const Runs* runs;  // for Spans, while the frame is worked out
+    };
+    SpanDraw spanDrawOf(const Op& op);
+    std::vector<SpanDraw> opDraws_;              // this frame's draws
+    std::vector<SpanDraw::Kind> lastDrawKinds_;  // the frame before's
+    bool showsBare(const SDL_Rect& area) const;
     bool touches(const std::vector<uint64_t>& rows, const SDL_Rect& area) const;
     void addArea(std::vector<uint64_t>& rows, const SDL_Rect& area) const;
     uint64_t blockBits(int64_t x0, int64_t x1) const;
@@ -169,7 +176,7 @@ private:
     SDL_Surface* directSurface() const;
     void settleClear() const;
     void copyHeldSheet(SDL_Surface* onto, const Runs* over, int x, int y) const;
-    bool composeOverHeldSheet(SDL_Surface* onto, const Runs& over, int x, int y) const;
+    void copyHeldSheetBare(SDL_Surface* onto) const;
     SDL_Texture* textureFor(ImageRef image, Entry& e, bool& baked);
     SDL_Texture* variantFor(ImageRef image, Entry& e, uint8_t alpha);
     uint8_t drawAlpha8() const;
@@ -218,10 +225,19 @@ private:
     bool recording_ = false, lastOpsValid_ = false;
     std::vector<uint64_t> damage_, baseGaps_;
     KeptBase gapsOf_{};
+    // Rows of pixel bits, maskWords_ words a row: where the background shows through the first
+    // picture, and where later draws copy opaque pixels over it (kept for the next frame while
+    // coverKept_).
+    int maskWords_ = 10;
+    std::vector<uint64_t> gapPixels_, coverPixels_;
+    bool coverKept_ = false;
+    std::vector<int> changedRows_;  // rows whose draws changed since the frame before
+    mutable std::vector<uint64_t> sheetRow_;
+    bool sheetBareOnly_ = false;  // the first picture's background: only where findDamage says
     const uint64_t* activeMask_ = nullptr;  // drawing after the first picture: only here
     const uint64_t* baseMask_ = nullptr;    // the first picture: only here
     bool lastBaseCovers_ = false;           // the last first picture hid at least half the screen
-    std::vector<char> opSettled_, opSpans_;
+    std::vector<char> opSettled_;
     std::vector<std::unique_ptr<Entry>> images_;
     std::vector<Variant> variants_;
     std::vector<Sheet> sheets_;

@@ -185,7 +185,7 @@ void drawItem(HeadlessPlatform& p, const Scene& s, const Item& it) {
             p.setDrawColour(255, 255, 255);
             break;
         default:
-            p.setViewport(0, 0, 640, 300);
+            p.setViewport(30, 0, 580, 300);
             p.drawImage(s.panel, it.x, it.y, 0);
             p.setViewport(0, 0, 640, 480);
             break;
@@ -207,11 +207,21 @@ void sameFrames(HeadlessPlatform& kept, HeadlessPlatform& whole, int frame) {
                             << ")";
 }
 
-TEST(KeptPixels, FramesThatChangeALittleAreTheFramesDrawnWhole) {
+// The same drawing on two platforms: one keeps what the frame before left where it can, the
+// other forgets it before every frame and so draws each frame whole.
+class KeptPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kept.openGraphics(640, 480, 0, 60));
+        ASSERT_TRUE(whole.openGraphics(640, 480, 0, 60));
+        a = loadScene(kept);
+        b = loadScene(whole);
+    }
     HeadlessPlatform kept, whole;
-    ASSERT_TRUE(kept.openGraphics(640, 480, 0, 60));
-    ASSERT_TRUE(whole.openGraphics(640, 480, 0, 60));
-    const Scene a = loadScene(kept), b = loadScene(whole);
+    Scene a{}, b{};
+};
+
+TEST_F(KeptPixels, FramesThatChangeALittleAreTheFramesDrawnWhole) {
     std::mt19937 rng(2024);
     std::vector<Item> items;
     for (int n = 0; n < 60; ++n) items.push_back(randomItem(rng));
@@ -274,11 +284,44 @@ TEST(KeptPixels, FramesThatChangeALittleAreTheFramesDrawnWhole) {
     }
 }
 
-TEST(KeptPixels, FramesDrawnOverTheLastAreTheFramesDrawnWhole) {
-    HeadlessPlatform kept, whole;
-    ASSERT_TRUE(kept.openGraphics(640, 480, 0, 60));
-    ASSERT_TRUE(whole.openGraphics(640, 480, 0, 60));
-    const Scene a = loadScene(kept), b = loadScene(whole);
+// The first draw of a picture, or of a picture in a new tint, goes onto the frame another way
+// than the draws after it (the copy in the frame's format is made as it is drawn): the frames
+// after it must still know which pixels it hides.
+TEST_F(KeptPixels, APictureDrawnTheFirstTimeIsKeptLikeAnyOther) {
+    // Loaded now and not drawn until the fourth frame, over the background above the field.
+    ImageRef sprite = 0, block = 0;
+    for (HeadlessPlatform* p : {&kept, &whole}) {
+        ASSERT_TRUE(writeBytes(p->workDir() + "/new_sprite.png",
+                               encodePng(30, 20, pictureWithHoles(30, 20, 9, 6), false)));
+        ASSERT_TRUE(writeBytes(p->workDir() + "/new_block.png",
+                               encodePng(20, 20, pictureWithHoles(20, 20, 10, 1000000), false)));
+        sprite = p->loadImage("new_sprite.png");
+        block = p->loadImage("new_block.png");
+        ASSERT_NE(sprite, 0);
+        ASSERT_NE(block, 0);
+    }
+    for (int frame = 1; frame <= 8; ++frame) {
+        whole.forgetDrawnFrame();
+        for (HeadlessPlatform* p : {&kept, &whole}) {
+            const Scene& s = p == &kept ? a : b;
+            p->clearScreen();
+            p->tileImage(s.tile, -frame, frame, 0);
+            p->drawImage(s.field, 0, 0, 0);
+            p->drawImage(s.sprite, 100, 10, 0);
+            if (frame >= 4) {
+                p->drawImage(sprite, 300, 5, 0);
+                p->drawImage(block, 400, 8, 0);
+                p->setDrawColour(255, 128, 0);
+                p->drawImage(s.sprite, 200, 12, 0);
+                p->setDrawColour(255, 255, 255);
+            }
+        }
+        sameFrames(kept, whole, frame);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(KeptPixels, FramesDrawnOverTheLastAreTheFramesDrawnWhole) {
     ASSERT_EQ(a.field, b.field);
     std::mt19937 rngA(77), rngB(77);
     for (int frame = 1; frame <= 400; ++frame) {
