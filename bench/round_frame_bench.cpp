@@ -68,10 +68,18 @@ void BM_FullScreenCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenCopy);
 
+// The background creeps a pixel a tick, here along both axes at once, so every frame draws
+// the background again where it shows, as a round's frames do.
+void driftOneStep(Game& game) {
+    ++game.backgroundOffsetX;
+    ++game.backgroundOffsetY;
+}
+
 void BM_HeaviestRoundFrame(benchmark::State& state) {
     auto t = makeScene();
     setUpHeaviestBattle(t->game);
     for (auto _ : state) {
+        driftOneStep(t->game);
         showRoundFrame(t->game);
         t->platform.flushDrawing();
     }
@@ -86,6 +94,7 @@ void BM_HeaviestFadingFrame(benchmark::State& state) {
     t->game.round.fadeState = FadeOut;
     t->game.round.fadeLevel = 0.5f;
     for (auto _ : state) {
+        driftOneStep(t->game);
         showRoundFrame(t->game);
         t->platform.flushDrawing();
     }
@@ -99,6 +108,7 @@ void BM_SinglePlayerFrame(benchmark::State& state) {
     t->game.round.fadeLevel = 0.0f;
     for (int c = 1; c <= gridCells / 2; ++c) t->game.grid(1)[c] = c % 6;
     for (auto _ : state) {
+        driftOneStep(t->game);
         showRoundFrame(t->game);
         t->platform.flushDrawing();
     }
