@@ -256,6 +256,8 @@ TEST_F(KeptPixels, FramesThatChangeALittleAreTheFramesDrawnWhole) {
         if (chance(3)) fieldClip = chance(70) ? 480 : 406;
         const bool noField = chance(3), noBackground = chance(3), noClear = chance(2);
         const bool smallBackground = chance(3);
+        // Now and then for fifty frames the field's clip leaves a strip at either side.
+        const int fieldClipX = (frame / 50) % 4 == 3 ? 12 : 0;
         // A look at the pixels halfway (the rest of the frame is then drawn as it comes).
         const size_t lookAfter = chance(10) ? rng() % (items.size() + 1) : items.size() + 1;
         if (chance(2)) kept.forgetDrawnFrame();  // as after a resize
@@ -270,7 +272,7 @@ TEST_F(KeptPixels, FramesThatChangeALittleAreTheFramesDrawnWhole) {
             if (!noBackground) p->tileImage(s.tile, -(frame % 24), frame % 20, 0);
             p->setViewport(0, 0, 640, 480);
             if (!noField) {
-                p->setViewport(0, 0, 640, fieldClip);
+                p->setViewport(fieldClipX, 0, 640 - 2 * fieldClipX, fieldClip);
                 p->drawImage(s.field, 0, fieldY, 0);
                 p->setViewport(0, 0, 640, 480);
             }
