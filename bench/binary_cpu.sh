@@ -32,7 +32,6 @@ yardstick() {  # yardstick <frames a second>: the minimal program's share of a c
 }
 
 measure() {  # measure <set-up>: both figures for the environment as it stands
-  start_game
   to_the_title || return
   sleep 3
   local title round battle minimal60 minimal20
@@ -44,7 +43,6 @@ measure() {  # measure <set-up>: both figures for the environment as it stands
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null
   # A battle in a game of its own: the single-player round cannot be left for the menus.
-  start_game
   to_the_title || return
   press space Down space  # main menu, TWO PLAYER BATTLE
   sleep 4

@@ -208,28 +208,37 @@ wait_box() {
   return 1
 }
 
-# start_to_question <seconds>: starts the game and waits for its first question. SDL 2.26 shows
-# its message box from a forked process, which now and then dies or hangs before the box appears
-# (seen in the sanitizer build and under valgrind, where the fork copies a process full of
-# threads); the game then ends as if the question was cancelled, or waits for ever. The start is
-# tried again then.
-start_to_question() {
-  local attempt
+# launch_until <question|window> <seconds> [launcher...]: starts the game with the launcher
+# (start_game when none is given; it must set game_pid) and waits a bounded time for its first
+# question, or for its window. A start that shows neither in time is killed, with whatever
+# message-box process it forked, and tried again; so is one whose message-box process died
+# before the box showed (the game then ends as if the question could not be asked). Three
+# tries in all. Every real-game script starts the game through this, never with one long wait.
+launch_until() {
+  local want=$1 limit=$2 attempt
+  shift 2
+  [ $# -gt 0 ] || set -- start_game
   for attempt in 1 2 3; do
-    start_game
-    wait_box "$1" && return 0
+    "$@"
+    if [ "$want" = question ]; then
+      wait_box "$limit" && return 0
+    else
+      wait_window "$limit" && return 0
+    fi
     if game_running; then
-      pkill -KILL -P "$game_pid" 2>/dev/null  # the hung message-box process too
+      pkill -KILL -P "$game_pid" 2>/dev/null  # a hung message-box process too
       kill -KILL "$game_pid" 2>/dev/null
       wait "$game_pid" 2>/dev/null
-      e2e_log "no question after $1 s; starting again"
+      e2e_log "no $want after $limit s (try $attempt); starting again"
     else
-      grep -q 'cannot ask' "$e2e_work/game.err" || return 1
+      [ "$want" = question ] && grep -q 'cannot ask' "$e2e_work/game.err" || return 1
       e2e_log "the message box process failed before the box showed; starting again"
     fi
   done
   return 1
 }
+
+start_to_question() { launch_until question "$1"; }
 
 # answer_box yes|no|cancel: Enter answers Yes and Esc Cancel; No is clicked (the middle button).
 # A box that has only just been mapped may miss the answer: it is given again until the box
@@ -256,11 +265,15 @@ answer_box() {
 
 # ---------------------------------------------------------------- the game's window
 
-# to_the_title: from a game just started to its title screen in a window: No to the question,
-# the window, the splash skipped once the logo shows. Fails (and says what) when a step never
-# comes.
+# to_the_title [launcher...]: starts the game (see launch_until) and takes it to its title
+# screen in a window: No to the question, the window, the splash skipped once the logo shows.
+# Fails (and says what) when a step never comes.
 to_the_title() {
-  wait_box 60 || { fail "the full-screen question did not show"; return 1; }
+  launch_until question 40 "$@" || { fail "the full-screen question did not show"; return 1; }
+  question_to_title
+}
+# question_to_title: the same from the first question on screen.
+question_to_title() {
   answer_box no
   wait_window 60 || { fail "no game window opened"; return 1; }
   focus_game
