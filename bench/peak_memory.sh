@@ -17,7 +17,7 @@ measure() {  # measure <set-up>
    done >"$e2e_work/peaks.txt") &
   local watcher=$!
   question_to_title || return
-  press space space  # main menu, SINGLE PLAYER
+  main_menu 0  # SINGLE PLAYER
   sleep 3
   local lane
   for lane in Left Right Up Down Left Right; do

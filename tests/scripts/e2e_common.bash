@@ -449,6 +449,51 @@ crop_sum() {
   convert "$1" -crop "$geometry" +repage -depth 8 rgb:- | md5sum | cut -c1-32
 }
 
+# ---------------------------------------------------------------- menus
+
+# The rows of the main menu and of the options menu, by the logical y of their letters.
+main_menu_rows=(334 346 358 382)
+options_menu_rows=(310 322 334 346 358 370 394)
+
+# menu_row <y...>: the index of the highlighted row among rows at those logical y's, told by
+# its bright letters (grey 255 against 150), or "none" while no menu shows (a fade, a round).
+menu_row() {
+  shot menu-cursor
+  local index=0 y geometry
+  for y in "$@"; do
+    geometry=$(awk -v y="$y" -v x="$pic_x" -v py="$pic_y" -v w="$pic_w" -v h="$pic_h" \
+      'BEGIN { printf "%dx%d+%d+%d", 260 * w / 640, 10 * h / 480, x + 190 * w / 640, py + y * h / 480 }')
+    if [ "$(convert "$e2e_work/menu-cursor.png" -crop "$geometry" +repage \
+      -format '%[fx:maxima.r > 0.8 ? 1 : 0]' info:)" = 1 ]; then
+      echo "$index"
+      return
+    fi
+    index=$((index + 1))
+  done
+  echo none
+}
+
+# menu_goto <index> <y...>: Up or Down until that row is highlighted, looking after every step:
+# a held direction can repeat, or go unseen while a menu fades in on a busy machine. Fails
+# (and says so) after 30 looks.
+menu_goto() {
+  local want=$1 at tries=0
+  shift
+  while at=$(menu_row "$@") && [ "$at" != "$want" ]; do
+    [ $((tries += 1)) -gt 30 ] && { fail "the menu cursor did not reach row $want (at $at)"; return 1; }
+    if [ "$at" = none ]; then sleep 0.3
+    elif [ "$at" -gt "$want" ]; then press Up
+    else press Down; fi
+  done
+}
+
+# main_menu <index>: from the title screen into the main menu and onto that row (0 SINGLE
+# PLAYER, 1 TWO PLAYER BATTLE, 2 OPTIONS, and the last BACK), then chooses it.
+main_menu() {
+  press space
+  menu_goto "$1" "${main_menu_rows[@]}" && press space
+}
+
 # ---------------------------------------------------------------- files
 
 hex_of() { od -An -v -tx1 "$1" | tr -d ' \n'; }

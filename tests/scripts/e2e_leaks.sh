@@ -40,9 +40,10 @@ press space
 wait_art 300 title "${title_picture[@]}" || { fail "the title never showed whole:$art_mismatch"; e2e_end; }
 e2e_log "title"
 
-press space Down Down space        # main menu, OPTIONS
-press Up Up Up Up Up space space   # BACKGROUND off and on again
-press Escape Up Up space           # main menu, up to SINGLE PLAYER
+main_menu 2                        # OPTIONS
+menu_goto 1 "${options_menu_rows[@]}" && press space space  # BACKGROUND off and on again
+press Escape                       # the main menu
+menu_goto 0 "${main_menu_rows[@]}" && press space  # SINGLE PLAYER
 title_gone() { shot round && ! art_shown "$e2e_work/round.png" "${title_picture[@]}"; }
 poll 120 title_gone || fail "no round started"
 sleep 3
