@@ -13,9 +13,6 @@ namespace quindle::online {
 
 namespace {
 
-constexpr uint8_t actionBits = 0x0f;
-constexpr uint8_t escapeBit = 0x10;
-constexpr int32_t largestAction = static_cast<int32_t>(InputAction::Throw);
 
 // Every byte of the agreed state is a value: its size is the sum of its fields' sizes.
 static_assert(std::is_trivially_copyable_v<AgreedState>);
@@ -35,17 +32,6 @@ uint64_t streamSeed(uint32_t seed, uint64_t stream) {
 }
 
 }  // namespace
-
-uint8_t NetInput::toByte() const {
-    return static_cast<uint8_t>(static_cast<uint8_t>(action) | (escape ? escapeBit : 0));
-}
-
-std::optional<NetInput> NetInput::fromByte(uint8_t byte) {
-    if ((byte & ~(actionBits | escapeBit)) != 0) return std::nullopt;
-    const int32_t action = byte & actionBits;
-    if (action > largestAction) return std::nullopt;
-    return NetInput{static_cast<InputAction>(action), (byte & escapeBit) != 0};
-}
 
 uint32_t checksum(const NetSnapshot& snapshot) {
     unsigned char bytes[sizeof(AgreedState)];
@@ -125,7 +111,13 @@ NetSnapshot NetRound::start(uint32_t seed, int32_t parity, TickRecord* record) {
 }
 
 void NetRound::tick(NetSnapshot& s, const TickInputs& inputs, TickRecord* record) {
-    if (s.agreed.outcome != RoundRunning) return;
+    if (s.agreed.outcome != RoundRunning) {
+        if (record != nullptr) {
+            record->cues.clear();
+            record->draws.clear();
+        }
+        return;
+    }
     load(s, record);
     // The shadow of the last landing was shown between the ticks; no frame clears it here.
     expireShadows(game_, 1);

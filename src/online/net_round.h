@@ -10,21 +10,9 @@
 
 #include "game/game.h"
 #include "online/inert_platform.h"
+#include "online/net_input.h"
 
 namespace quindle::online {
-
-// One player's input of one tick, as the network carries it and a replay keeps it: the
-// action 0..9 and whether that player pressed Esc. Never a key code.
-struct NetInput {
-    InputAction action = InputAction::None;
-    bool escape = false;
-
-    friend bool operator==(const NetInput&, const NetInput&) = default;
-    // One byte: the action in the low four bits, Esc in bit 4, the other bits 0.
-    uint8_t toByte() const;
-    // Nothing for a byte no input encodes to.
-    static std::optional<NetInput> fromByte(uint8_t byte);
-};
 
 // Both players' inputs of one tick, player 1 first.
 using TickInputs = std::array<NetInput, 2>;
