@@ -187,6 +187,9 @@ DuelResult playDuel(const DuelSetup& setup, const DuelWatch& watch) {
                     b.stats().firstDesyncTick >= 0 ||
                     (result.finished && (result.outcomeA != result.outcomeB ||
                                          result.confirmedA != result.confirmedB));
+    result.parity = parity;
+    result.inputsA = a.confirmedInputs();
+    result.inputsB = b.confirmedInputs();
     result.statsA = a.stats();
     result.statsB = b.stats();
     for (size_t i = 0; i < result.runAgainPerTick.size(); ++i) {

@@ -46,6 +46,9 @@ struct DuelResult {
     int64_t longestStallUs = 0;    // real time a side waited at the end of its window
     std::array<int64_t, 9> runAgainPerTick{};  // both sides together
     online::SessionStats statsA, statsB;
+    // What a replay of each side needs: the start's parity and the confirmed inputs.
+    int32_t parity = 0;
+    std::vector<online::TickInputs> inputsA, inputsB;
 };
 
 // Called once both sessions exist, before the first tick: to watch them.
