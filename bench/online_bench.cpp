@@ -1,8 +1,8 @@
 // Figures of network rounds: desyncs over many simulated bot rounds on the link table, the
 // ticks run again per tick at a 150 ms round trip, the largest lead and longest stall with one
 // clock running fast, and the snapshot's size and the time to run eight ticks again.
-//   online_bench [--rounds=N]   N simulated rounds over the link table (default 2000; the
-//                               figure for the notes is taken with --rounds=10000)
+//   online_bench [--rounds=N]   N simulated rounds over the link table (default 10000, about
+//                               half a minute on six cores)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -171,7 +171,7 @@ BENCHMARK(BM_Checksum);
 }  // namespace quindle
 
 int main(int argc, char** argv) {
-    int rounds = 2000;
+    int rounds = 10000;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
