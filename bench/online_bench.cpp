@@ -86,41 +86,45 @@ std::vector<Tally> playRounds(int rounds, size_t links, LinkOf linkOf, int delay
 void printFigures(int rounds) {
     const auto& table = test::linkTable();
     std::printf("Network rounds: %d simulated bot rounds over the link table, delay 1\n", rounds);
-    const std::vector<Tally> byLink =
-        playRounds(rounds, table.size(), [&](size_t i) { return table[i]; }, 1);
+    const std::vector<Tally> byLink = playRounds(
+        rounds, table.size(), [&](size_t i) { return table[i]; }, 1);
     Tally all;
     for (size_t i = 0; i < table.size(); ++i) {
         const Tally& t = byLink[i];
-        std::printf("  %-52s rounds %5lld  desyncs %lld  unfinished %lld  lead %d  stall %lld ms"
-                    "  run again p99 %lld\n",
-                    table[i].name.c_str(), static_cast<long long>(t.rounds),
-                    static_cast<long long>(t.desyncs), static_cast<long long>(t.unfinished),
-                    t.largestLead, static_cast<long long>(t.longestStallUs / 1000),
-                    static_cast<long long>(p99(t.runAgain)));
+        std::printf(
+            "  %-52s rounds %5lld  desyncs %lld  unfinished %lld  lead %d  stall %lld ms"
+            "  run again p99 %lld\n",
+            table[i].name.c_str(), static_cast<long long>(t.rounds),
+            static_cast<long long>(t.desyncs), static_cast<long long>(t.unfinished), t.largestLead,
+            static_cast<long long>(t.longestStallUs / 1000),
+            static_cast<long long>(p99(t.runAgain)));
         all.desyncs += t.desyncs;
         all.unfinished += t.unfinished;
         all.ticks += t.ticks;
         for (size_t o = 0; o < all.outcomes.size(); ++o) all.outcomes[o] += t.outcomes[o];
     }
     std::printf("  desyncs in %d rounds: %lld (goal 0); rounds not finished: %lld; ticks %lld\n",
-                rounds, static_cast<long long>(all.desyncs),
-                static_cast<long long>(all.unfinished), static_cast<long long>(all.ticks));
+                rounds, static_cast<long long>(all.desyncs), static_cast<long long>(all.unfinished),
+                static_cast<long long>(all.ticks));
     std::printf("  outcomes:");
     for (size_t o = 1; o < all.outcomes.size(); ++o)
         std::printf(" %zu:%lld", o, static_cast<long long>(all.outcomes[o]));
     std::printf("\n");
 
     const int rtRounds = std::max(60, rounds / 20);
-    const Tally rt =
-        playRounds(rtRounds, 1, [](size_t) { return test::roundTrip150(); }, 1).front();
-    std::printf("  ticks run again per tick at a 150 ms round trip, delay 1, %d rounds: p99 %lld "
-                "(goal <= 3)\n",
-                rtRounds, static_cast<long long>(p99(rt.runAgain)));
+    const Tally rt = playRounds(
+                         rtRounds, 1, [](size_t) { return test::roundTrip150(); }, 1)
+                         .front();
+    std::printf(
+        "  ticks run again per tick at a 150 ms round trip, delay 1, %d rounds: p99 %lld "
+        "(goal <= 3)\n",
+        rtRounds, static_cast<long long>(p99(rt.runAgain)));
     const Tally& fast = byLink[3];
-    std::printf("  %s, %lld rounds: largest lead %d ticks (goal <= 2), longest stall %lld ms "
-                "(goal <= 100)\n",
-                table[3].name.c_str(), static_cast<long long>(fast.rounds), fast.largestLead,
-                static_cast<long long>(fast.longestStallUs / 1000));
+    std::printf(
+        "  %s, %lld rounds: largest lead %d ticks (goal <= 2), longest stall %lld ms "
+        "(goal <= 100)\n",
+        table[3].name.c_str(), static_cast<long long>(fast.rounds), fast.largestLead,
+        static_cast<long long>(fast.longestStallUs / 1000));
     std::printf("  snapshot: %zu bytes, of which %zu agreed and checked\n", sizeof(NetSnapshot),
                 sizeof(online::AgreedState));
     std::fflush(stdout);

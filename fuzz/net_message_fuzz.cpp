@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using quindle::online::NetMessage;
     const auto m = quindle::online::decodeMessage(data, size);
     if (!m) return 0;
-    if (m->inputs.size() > NetMessage::maxInputs || m->checksums.size() > NetMessage::maxChecksums ||
-        m->senderTick < 0 || m->ackTick < -1) {
+    if (m->inputs.size() > NetMessage::maxInputs ||
+        m->checksums.size() > NetMessage::maxChecksums || m->senderTick < 0 || m->ackTick < -1) {
         std::abort();
     }
     const auto again = quindle::online::encodeMessage(*m);

@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data + 1, data + size);
     if ((data[0] & 1) != 0 && bytes.size() >= 4) {
         const uint32_t c = crc32(bytes.data(), bytes.size() - 4);
-        for (size_t i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<uint8_t>(c >> (8 * i));
+        for (size_t i = 0; i < 4; ++i)
+            bytes[bytes.size() - 4 + i] = static_cast<uint8_t>(c >> (8 * i));
     }
-    const auto read = quindle::online::decodeReplay(bytes.data(), bytes.size(), quindle::gameVersion());
+    const auto read =
+        quindle::online::decodeReplay(bytes.data(), bytes.size(), quindle::gameVersion());
     if (read.replay.has_value() == !read.problem.empty()) std::abort();
     if (!read.replay) return 0;
     if (read.replay->ticks.size() * 2 > bytes.size()) std::abort();

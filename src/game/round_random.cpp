@@ -16,8 +16,8 @@ int drawFrom(Game& game, Pcg32* stream, int lo, int hi) {
 }  // namespace
 
 int playerRandom(Game& game, int player, int lo, int hi) {
-    Pcg32* stream = game.ownStreams ? game.ownStreams->players[static_cast<size_t>(player - 1)]
-                                    : nullptr;
+    Pcg32* stream =
+        game.ownStreams ? game.ownStreams->players[static_cast<size_t>(player - 1)] : nullptr;
     return drawFrom(game, stream, lo, hi);
 }
 

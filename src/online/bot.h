@@ -22,8 +22,8 @@ private:
 
     Pcg32 random_;
     int player_;
-    int noise_;      // how far its aim wanders from the best lane
-    int idleOdds_;   // one chance in this, at each choice, to stand idle a while
+    int noise_;       // how far its aim wanders from the best lane
+    int idleOdds_;    // one chance in this, at each choice, to stand idle a while
     int target_ = 0;  // lane aimed for, 0 while none is chosen
     int idle_ = 0;    // ticks still to stand idle
 };

@@ -13,7 +13,6 @@ namespace quindle::online {
 
 namespace {
 
-
 // Every byte of the agreed state is a value: its size is the sum of its fields' sizes.
 static_assert(std::is_trivially_copyable_v<AgreedState>);
 static_assert(sizeof(AgreedState) == sizeof(Pcg32) * 2 + sizeof(BagGrid) * 2 +

@@ -56,8 +56,7 @@ void writeTraceRecord(std::ostream& out, const char* head, int tickNumber, const
 void writeTraceEnd(std::ostream& out, int ticks, const NetSnapshot& last) {
     char sum[9];
     std::snprintf(sum, sizeof sum, "%08x", checksum(last));
-    out << "E ticks=" << ticks << " outcome=" << last.agreed.outcome << " checksum=" << sum
-        << '\n';
+    out << "E ticks=" << ticks << " outcome=" << last.agreed.outcome << " checksum=" << sum << '\n';
 }
 
 }  // namespace quindle::online

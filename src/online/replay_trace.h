@@ -9,8 +9,8 @@
 namespace quindle::online {
 
 // "S" for the start, "T n" for tick n (counted from 1), as the trace tool writes them.
-void writeTraceRecord(std::ostream& out, const char* head, int tickNumber,
-                      const NetSnapshot& state, const TickRecord& record);
+void writeTraceRecord(std::ostream& out, const char* head, int tickNumber, const NetSnapshot& state,
+                      const TickRecord& record);
 // "E ticks=N outcome=O checksum=C" after the last tick (C the checksum in hexadecimal).
 void writeTraceEnd(std::ostream& out, int ticks, const NetSnapshot& last);
 

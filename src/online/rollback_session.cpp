@@ -90,9 +90,9 @@ void RollbackSession::runTick(NetInput local, int64_t nowUs) {
 
 TickInputs RollbackSession::inputsFor(int32_t tick) const {
     const NetInput mine = local_[static_cast<size_t>(tick)];
-    const NetInput theirs =
-        tick < static_cast<int32_t>(remote_.size()) ? remote_[static_cast<size_t>(tick)]
-                                                    : remoteGuess();
+    const NetInput theirs = tick < static_cast<int32_t>(remote_.size())
+                                ? remote_[static_cast<size_t>(tick)]
+                                : remoteGuess();
     return setup_.localPlayer == 1 ? TickInputs{mine, theirs} : TickInputs{theirs, mine};
 }
 

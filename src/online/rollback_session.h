@@ -26,7 +26,7 @@ struct SessionSetup {
     uint32_t seed = 1;
     int32_t parity = 0;   // the tick parity both sides start from
     int localPlayer = 1;  // 1 or 2: the player this side's input moves
-    int inputDelay = 1;   // 0..3, the same on both sides: an input read for tick t acts at t + delay
+    int inputDelay = 1;  // 0..3, the same on both sides: an input read for tick t acts at t + delay
 };
 
 struct SessionStats {
@@ -45,7 +45,7 @@ struct SessionStats {
 
 class RollbackSession {
 public:
-    static constexpr int window = 8;               // at most this many ticks run on a guess
+    static constexpr int window = 8;                // at most this many ticks run on a guess
     static constexpr int64_t tickPeriodUs = 50000;  // 20 ticks a second
     static constexpr int maxInputDelay = 3;
 
@@ -131,8 +131,8 @@ private:
     std::array<Slot, ringSize> ring_;
     int32_t nextTick_ = 0;
 
-    std::vector<NetInput> local_;    // this side's inputs by tick
-    std::vector<NetInput> remote_;   // the other side's inputs known, ticks 0..size-1
+    std::vector<NetInput> local_;     // this side's inputs by tick
+    std::vector<NetInput> remote_;    // the other side's inputs known, ticks 0..size-1
     std::vector<int64_t> firstSent_;  // when each local input first went out, -1 not yet
     int32_t remoteAck_ = -1;          // the other side has our inputs up to here
 

@@ -66,7 +66,12 @@ TEST(NetMessage, MalformedMessagesAreRefused) {
         {"another version", with(0, online::protocolVersion + 1)},
         {"cut inside the inputs", std::vector<uint8_t>(good.begin(), good.begin() + 15)},
         {"cut inside the checksums", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-        {"a byte too many", [&] { auto b = good; b.push_back(0); return b; }()},
+        {"a byte too many",
+         [&] {
+             auto b = good;
+             b.push_back(0);
+             return b;
+         }()},
         {"an input byte no input has", with(14, 0x0a)},
         {"an input byte with a stray bit", with(15, 0x49)},
         {"more inputs than the count says", with(13, 2)},

@@ -36,12 +36,9 @@ struct EndCase {
 
 TEST(NetRoundTick, EscOfEitherPlayerEndsTheRoundUnlessALaterCheckWins) {
     const EndCase cases[] = {
-        {true, false, false, QuitByEscape},
-        {false, true, false, QuitByEscape},
-        {true, true, false, QuitByEscape},
-        {true, false, true, Player1OutOfEnergy},
-        {false, true, true, Player1OutOfEnergy},
-        {false, false, true, Player1OutOfEnergy},
+        {true, false, false, QuitByEscape},      {false, true, false, QuitByEscape},
+        {true, true, false, QuitByEscape},       {true, false, true, Player1OutOfEnergy},
+        {false, true, true, Player1OutOfEnergy}, {false, false, true, Player1OutOfEnergy},
         {false, false, false, RoundRunning},
     };
     for (const EndCase& c : cases) {
@@ -120,8 +117,7 @@ TEST(NetRoundTick, OnePlayersInputsNeverChangeTheOthersRound) {
         const NetInput in1 = one.decide(a);
         round.tick(a, {in1, twoA.decide(a)});
         round.tick(b, {in1, twoB.decide(b)});
-        ASSERT_EQ(std::memcmp(&a.agreed.players[0], &b.agreed.players[0], sizeof(PlayerState)),
-                  0)
+        ASSERT_EQ(std::memcmp(&a.agreed.players[0], &b.agreed.players[0], sizeof(PlayerState)), 0)
             << "tick " << t;
         ASSERT_EQ(a.agreed.grids[0], b.agreed.grids[0]) << "tick " << t;
     }

@@ -76,8 +76,15 @@ TEST(ReplayFile, BadFilesGiveOneLineEach) {
         {"another protocol", with(9, 7), "protocol 7"},
         {"another game version", encodeReplay(smallReplay(), "1.4.0"), "recorded by Quindle 1.4.0"},
         {"cut inside the ticks", std::vector<uint8_t>(good.begin(), good.end() - 9), "cut short"},
-        {"cut inside the start", std::vector<uint8_t>(good.begin(), good.begin() + 20), "cut short"},
-        {"bytes after the end", [&] { auto b = good; b.push_back(1); return b; }(), "damaged"},
+        {"cut inside the start", std::vector<uint8_t>(good.begin(), good.begin() + 20),
+         "cut short"},
+        {"bytes after the end",
+         [&] {
+             auto b = good;
+             b.push_back(1);
+             return b;
+         }(),
+         "damaged"},
         {"a changed input", with(ticksAt + 7, good[ticksAt + 7] ^ 0x01), "checksum"},
         {"a changed seed", with(ticksAt - 9, good[ticksAt - 9] ^ 0x40), "checksum"},
         {"a byte no input has", resealed(with(ticksAt + 3, 0x0c)), "player 2 holds no input"},
@@ -85,8 +92,7 @@ TEST(ReplayFile, BadFilesGiveOneLineEach) {
         {"a version that is not text", resealed(with(11, 0x07)), "not text"},
         // Four thousand million ticks announced in a file of a few bytes: refused from the
         // sizes alone, before anything is allocated for them.
-        {"a hostile tick count",
-         resealed([&] {
+        {"a hostile tick count", resealed([&] {
              auto b = std::vector<uint8_t>(good.begin(), good.begin() + ticksAt);
              for (int i = 0; i < 4; ++i) b[ticksAt - 4 + static_cast<size_t>(i)] = 0xff;
              b.insert(b.end(), 4, 0);
@@ -117,11 +123,13 @@ TEST(ReplayFile, ARoundThatEndsBeforeItsLastTickIsDamaged) {
 }
 
 std::string runTrace(const fs::path& file, int& status, std::string* errors = nullptr) {
-    const fs::path out = fs::temp_directory_path() / ("quindle-replay-out-" + std::to_string(getpid()));
-    const fs::path err = fs::temp_directory_path() / ("quindle-replay-err-" + std::to_string(getpid()));
+    const fs::path out =
+        fs::temp_directory_path() / ("quindle-replay-out-" + std::to_string(getpid()));
+    const fs::path err =
+        fs::temp_directory_path() / ("quindle-replay-err-" + std::to_string(getpid()));
     const std::string command = "'" + (fs::path(QUINDLE_BUILD_DIR) / "quindle-trace").string() +
-                                "' --replay '" + file.string() + "' > '" + out.string() +
-                                "' 2> '" + err.string() + "'";
+                                "' --replay '" + file.string() + "' > '" + out.string() + "' 2> '" +
+                                err.string() + "'";
     status = std::system(command.c_str());
     std::ifstream in(out, std::ios::binary), e(err, std::ios::binary);
     std::stringstream s, se;

@@ -149,7 +149,7 @@ TEST(RollbackSession, MalformedOrContradictingMessagesAreDroppedAndCounted) {
         bad.push_back(online::encodeMessage(m));
     };
     message([](NetMessage& m) { m.inputs[0] = {Right, false}; });  // contradicts tick 1
-    message([](NetMessage& m) { m.ackTick = 500; });  // acknowledges inputs never sent
+    message([](NetMessage& m) { m.ackTick = 500; });               // acknowledges inputs never sent
     message([](NetMessage& m) {  // inputs far past any tick the other could have run
         m.senderTick = 400;
         m.firstInputTick = 398;

@@ -38,7 +38,8 @@ void expectSameWithRollbacks(const RecordedRound& r) {
         for (int back = 1; back <= window && back <= t + 1; ++back) {
             const int from = t + 1 - back;
             NetSnapshot again = before[static_cast<size_t>(from % (window + 1))];
-            for (int u = from; u <= t; ++u) round.tick(again, wrongGuess(r.inputs[static_cast<size_t>(u)]));
+            for (int u = from; u <= t; ++u)
+                round.tick(again, wrongGuess(r.inputs[static_cast<size_t>(u)]));
             round.tick(stranger, {});
             again = before[static_cast<size_t>(from % (window + 1))];
             for (int u = from; u <= t; ++u) {
@@ -68,8 +69,7 @@ TEST_P(SyncTestBotRound, EveryRollbackGivesTheStraightRunsChecksums) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, SyncTestBotRound,
                          ::testing::Values(BotCase{176, Player1PlaneArrived},
                                            BotCase{102, Player2PlaneArrived},
-                                           BotCase{2, Player1GridFull},
-                                           BotCase{1, Player2GridFull},
+                                           BotCase{2, Player1GridFull}, BotCase{1, Player2GridFull},
                                            BotCase{213, Player1OutOfEnergy},
                                            BotCase{58, Player2OutOfEnergy}));
 

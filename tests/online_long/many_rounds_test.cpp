@@ -35,8 +35,8 @@ TEST(ManyRounds, TwoSessionsAgreeOverEveryLinkWithEveryDelay) {
             const int delay = static_cast<int>(seed % 4);
             const DuelResult r = playDuel({seed * 7919, delay, link, 12000});
             ASSERT_TRUE(r.finished) << link.name << " seed " << seed;
-            ASSERT_FALSE(r.desync) << link.name << " seed " << seed << " tick "
-                                   << r.firstDifference;
+            ASSERT_FALSE(r.desync)
+                << link.name << " seed " << seed << " tick " << r.firstDifference;
             ASSERT_EQ(r.outcomeA, r.outcomeB);
         }
     }

@@ -102,10 +102,10 @@ const std::array<LinkConditions, 5>& linkTable() {
         {"0 ms", 0, 0, 0.0, false, 0.0, 0.0, 1.0, 1.0},
         {"75 +- 15 ms, 5 % loss", 75000, 15000, 0.05, false, 0.01, 0.02, 1.0, 1.0},
         {"250 ms, bursts of loss", 250000, 10000, 0.01, true, 0.01, 0.01, 1.0, 1.0},
-        {"75 +- 15 ms, 5 % loss, one clock 1 % fast", 75000, 15000, 0.05, false, 0.01, 0.02,
-         1.01, 1.0},
-        {"30 +- 20 ms, 2 % loss, duplicates and reordering", 30000, 20000, 0.02, false, 0.05,
-         0.05, 1.0, 0.995},
+        {"75 +- 15 ms, 5 % loss, one clock 1 % fast", 75000, 15000, 0.05, false, 0.01, 0.02, 1.01,
+         1.0},
+        {"30 +- 20 ms, 2 % loss, duplicates and reordering", 30000, 20000, 0.02, false, 0.05, 0.05,
+         1.0, 0.995},
     }};
     return table;
 }
@@ -114,9 +114,8 @@ LinkConditions roundTrip150() { return {"150 ms round trip", 75000, 0, 0.0, fals
 
 DuelResult playDuel(const DuelSetup& setup, const DuelWatch& watch) {
     Pcg32 seeds(setup.seed * 2654435761u + 17u);
-    const std::array<Clock, 2> clocks = {
-        Clock{seeds.between(0, 1 << 30), setup.link.clockRateA},
-        Clock{seeds.between(0, 1 << 30), setup.link.clockRateB}};
+    const std::array<Clock, 2> clocks = {Clock{seeds.between(0, 1 << 30), setup.link.clockRateA},
+                                         Clock{seeds.between(0, 1 << 30), setup.link.clockRateB}};
     const int32_t parity = seeds.between(0, 1);
     Link link(setup.link, static_cast<uint32_t>(seeds.next()));
     std::array<online::Bot, 2> bots = {online::Bot(static_cast<uint32_t>(seeds.next()), 1),
@@ -163,8 +162,8 @@ DuelResult playDuel(const DuelSetup& setup, const DuelWatch& watch) {
             sides[1].confirmedTick() + 1 >= setup.maxTicks)
             break;
 
-        int64_t next = std::min(clocks[0].real(sides[0].nextWakeUs()),
-                                clocks[1].real(sides[1].nextWakeUs()));
+        int64_t next =
+            std::min(clocks[0].real(sides[0].nextWakeUs()), clocks[1].real(sides[1].nextWakeUs()));
         if (!link.empty()) next = std::min(next, link.nextArrival());
         now = std::max(next, now + 1);
     }

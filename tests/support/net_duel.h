@@ -14,9 +14,9 @@ namespace quindle::test {
 
 struct LinkConditions {
     std::string name;
-    int64_t delayUs = 0;   // each way
-    int64_t jitterUs = 0;  // each datagram's delay varies by up to this either way
-    double loss = 0.0;     // chance a datagram is lost
+    int64_t delayUs = 0;      // each way
+    int64_t jitterUs = 0;     // each datagram's delay varies by up to this either way
+    double loss = 0.0;        // chance a datagram is lost
     bool lossBursts = false;  // losses come in bursts of several datagrams
     double duplicate = 0.0;   // chance a datagram arrives twice
     double reorder = 0.0;     // chance a datagram is held back behind later ones
@@ -37,7 +37,7 @@ struct DuelSetup {
 };
 
 struct DuelResult {
-    bool finished = false;         // both sides confirmed the round's outcome
+    bool finished = false;  // both sides confirmed the round's outcome
     int32_t outcomeA = 0, outcomeB = 0;
     int32_t confirmedA = -1, confirmedB = -1;
     int32_t firstDifference = -1;  // first tick whose confirmed checksums or inputs differ

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         const std::vector<uint8_t> bytes = encodeReplay(r, gameVersion());
         std::ofstream out(std::string(argv[1]) + "/bots-" + std::to_string(i), std::ios::binary);
         out.put(static_cast<char>(i == 0 ? 1 : 0));
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
     return 0;
 }
