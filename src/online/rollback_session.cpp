@@ -196,7 +196,9 @@ void RollbackSession::receive(const uint8_t* bytes, size_t size, int64_t nowUs) 
     if (!decoded) return reject();
     const NetMessage& m = *decoded;
     const int32_t inputEnd = m.firstInputTick + static_cast<int32_t>(m.inputs.size());
-    if (m.ackTick >= static_cast<int32_t>(local_.size()) || inputEnd > furthest) return reject();
+    if (m.ackTick >= static_cast<int32_t>(local_.size()) || inputEnd > furthest ||
+        m.senderTick > furthest)
+        return reject();
     // Inputs already known must be the same again.
     for (int32_t t = m.firstInputTick; t < std::min(inputEnd, remoteCount); ++t) {
         if (!(m.inputs[static_cast<size_t>(t - m.firstInputTick)] ==

@@ -154,6 +154,7 @@ TEST(RollbackSession, MalformedOrContradictingMessagesAreDroppedAndCounted) {
         m.senderTick = 400;
         m.firstInputTick = 398;
     });
+    message([](NetMessage& m) { m.senderTick = 100000; });  // a tick it cannot have reached
     for (const auto& b : bad) side.s.receive(b.data(), b.size(), side.now);
     EXPECT_EQ(side.s.stats().malformedMessages, static_cast<int64_t>(bad.size()));
     EXPECT_EQ(side.s.stats().messagesReceived, 1);
