@@ -34,8 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quindle::online::decodeReplay(bytes.data(), bytes.size(), quindle::gameVersion());
     if (read.replay.has_value() == !read.problem.empty()) std::abort();
     if (!read.replay) return 0;
-    if (read.replay->ticks.size() * 2 > bytes.size()) std::abort();
-    const auto round = quindle::online::playReplay(*read.replay, true);
-    if (round.after.size() > read.replay->ticks.size()) std::abort();
+    if (read.replay->inputBytes.size() > bytes.size()) std::abort();
+    size_t ticks = 0;
+    quindle::online::playReplay(*read.replay, true,
+                                [&ticks](int32_t tick, const auto&, const auto&) {
+                                    if (tick >= 0) ++ticks;
+                                });
+    if (ticks > read.replay->ticks()) std::abort();
     return 0;
 }

@@ -45,6 +45,24 @@ uint32_t get32(const uint8_t* p) {
 
 }  // namespace
 
+TickInputs Replay::tick(size_t t) const {
+    TickInputs in{};
+    for (size_t p = 0; p < 2; ++p) {
+        in[p] = NetInput::fromByte(inputBytes[2 * t + p]).value_or(NetInput{});
+    }
+    return in;
+}
+
+Replay Replay::of(uint32_t seed, int32_t parity, const std::vector<TickInputs>& ticks) {
+    Replay r{seed, parity == 0 ? 0 : 1, {}};
+    r.inputBytes.reserve(2 * ticks.size());
+    for (const TickInputs& t : ticks) {
+        r.inputBytes.push_back(t[0].toByte());
+        r.inputBytes.push_back(t[1].toByte());
+    }
+    return r;
+}
+
 std::vector<uint8_t> encodeReplay(const Replay& r, const std::string& version) {
     std::vector<uint8_t> out(magic, magic + sizeof magic);
     out.push_back(formatVersion);
@@ -53,11 +71,8 @@ std::vector<uint8_t> encodeReplay(const Replay& r, const std::string& version) {
     out.insert(out.end(), version.begin(), version.end());
     put32(out, r.seed);
     out.push_back(static_cast<uint8_t>(r.parity == 0 ? 0 : 1));
-    put32(out, static_cast<uint32_t>(r.ticks.size()));
-    for (const TickInputs& t : r.ticks) {
-        out.push_back(t[0].toByte());
-        out.push_back(t[1].toByte());
-    }
+    put32(out, static_cast<uint32_t>(r.ticks()));
+    out.insert(out.end(), r.inputBytes.begin(), r.inputBytes.begin() + 2 * r.ticks());
     put32(out, crc32(out.data(), out.size()));
     return out;
 }
@@ -105,47 +120,34 @@ ReadReplay decodeReplay(const uint8_t* bytes, size_t size, const std::string& ve
         return fail("damaged: its checksum does not match its contents");
     if (parity > 1) return fail("damaged: the tick parity is " + std::to_string(parity));
 
+    for (uint64_t i = 0; i < 2 * ticks; ++i) {
+        if (!NetInput::fromByte(bytes[tickBytesAt + i]))
+            return fail("damaged: tick " + std::to_string(i / 2) + " of player " +
+                        std::to_string(i % 2 + 1) + " holds no input");
+    }
     Replay r;
     r.seed = seed;
     r.parity = parity;
-    r.ticks.reserve(static_cast<size_t>(ticks));
-    for (uint64_t t = 0; t < ticks; ++t) {
-        TickInputs in{};
-        for (size_t p = 0; p < 2; ++p) {
-            const uint8_t b = bytes[tickBytesAt + 2 * t + p];
-            const std::optional<NetInput> input = NetInput::fromByte(b);
-            if (!input)
-                return fail("damaged: tick " + std::to_string(t) + " of player " +
-                            std::to_string(p + 1) + " holds no input");
-            in[p] = *input;
-        }
-        r.ticks.push_back(in);
-    }
+    r.inputBytes.assign(bytes + tickBytesAt, bytes + tickBytesAt + 2 * ticks);
     result.replay = std::move(r);
     return result;
 }
 
-ReplayedRound playReplay(const Replay& replay, bool logDraws) {
-    ReplayedRound out;
+std::string playReplay(const Replay& replay, bool logDraws, const ReplayVisitor& each) {
     NetRound round;
-    out.startRecord.logDraws = logDraws;
-    out.start = round.start(replay.seed, replay.parity, &out.startRecord);
-    NetSnapshot s = out.start;
-    out.after.reserve(replay.ticks.size());
-    out.records.reserve(replay.ticks.size());
-    for (size_t t = 0; t < replay.ticks.size(); ++t) {
+    TickRecord record;
+    record.logDraws = logDraws;
+    NetSnapshot s = round.start(replay.seed, replay.parity, &record);
+    if (each) each(-1, s, record);
+    for (size_t t = 0; t < replay.ticks(); ++t) {
         if (s.agreed.outcome != RoundRunning) {
-            out.problem = "damaged: the round ends at tick " + std::to_string(t - 1) +
-                          ", before the replay's last tick";
-            return out;
+            return "damaged: the round ends at tick " + std::to_string(t - 1) +
+                   ", before the replay's last tick";
         }
-        TickRecord record;
-        record.logDraws = logDraws;
-        round.tick(s, replay.ticks[t], &record);
-        out.after.push_back(s);
-        out.records.push_back(std::move(record));
+        round.tick(s, replay.tick(t), &record);
+        if (each) each(static_cast<int32_t>(t), s, record);
     }
-    return out;
+    return "";
 }
 
 }  // namespace quindle::online

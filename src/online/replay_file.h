@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,14 @@ namespace quindle::online {
 struct Replay {
     uint32_t seed = 1;
     int32_t parity = 0;
-    std::vector<TickInputs> ticks;  // tick 0 first
+    // Two bytes a tick, player 1's input first, tick 0 first: as the file holds them, so a
+    // replay read takes no more memory than its file.
+    std::vector<uint8_t> inputBytes;
+
+    size_t ticks() const { return inputBytes.size() / 2; }
+    // Tick t's inputs (a byte no input has reads as none; the reader lets none through).
+    TickInputs tick(size_t t) const;
+    static Replay of(uint32_t seed, int32_t parity, const std::vector<TickInputs>& ticks);
 };
 
 // No replay is larger: about a hundred hours of a round.
@@ -36,15 +44,12 @@ struct ReadReplay {
 };
 ReadReplay decodeReplay(const uint8_t* bytes, size_t size, const std::string& version);
 
-// Plays the replay through: the state after every tick, with what each tick did. A replay
-// whose round ends before its last tick is damaged: then the problem says so.
-struct ReplayedRound {
-    NetSnapshot start;
-    TickRecord startRecord;
-    std::vector<NetSnapshot> after;
-    std::vector<TickRecord> records;
-    std::string problem;
-};
-ReplayedRound playReplay(const Replay& replay, bool logDraws);
+// Plays the replay through, showing `each` the start (tick -1) and the state after every tick
+// with what the tick did; nothing is kept, so any length costs the same memory. A replay whose
+// round ends before its last tick is damaged: the result says so ("" for a sound replay), and
+// `each` has then seen the ticks up to the end.
+using ReplayVisitor =
+    std::function<void(int32_t tick, const NetSnapshot& after, const TickRecord& run)>;
+std::string playReplay(const Replay& replay, bool logDraws = false, const ReplayVisitor& each = {});
 
 }  // namespace quindle::online

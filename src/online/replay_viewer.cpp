@@ -25,8 +25,8 @@ void showReplay(Game& game, const Replay& replay) {
     for (;;) {
         const int due = p.waitTicker(ticker);
         for (int i = 0; i < due; ++i) {
-            if (next < replay.ticks.size()) {
-                round.tick(s, replay.ticks[next++], &record);
+            if (next < replay.ticks()) {
+                round.tick(s, replay.tick(next++), &record);
                 for (const CueEvent& cue : record.cues) playCue(game, cue.player, cue.cue);
             } else {
                 ++held;
@@ -36,7 +36,7 @@ void showReplay(Game& game, const Replay& replay) {
         showSnapshot(s, game);
         drawPlayScreen(game);
         p.presentFrame(Present::Now);
-        if (next >= replay.ticks.size() && held >= holdTicks) break;
+        if (next >= replay.ticks() && held >= holdTicks) break;
     }
     p.stopTicker(ticker);
 }

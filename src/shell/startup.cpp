@@ -195,7 +195,7 @@ std::string checkReplayFile(const std::vector<uint8_t>& bytes) {
     if (bytes.size() > online::maxReplayBytes) return "too large to be a Quindle replay";
     const online::ReadReplay read = online::decodeReplay(bytes.data(), bytes.size(), gameVersion());
     if (!read.replay) return read.problem;
-    return online::playReplay(*read.replay, false).problem;
+    return online::playReplay(*read.replay);
 }
 
 void runReplay(Game& game, const std::vector<uint8_t>& bytes) {

@@ -29,18 +29,18 @@ const std::string version = "1.0.0";
 
 Replay smallReplay() {
     const RecordedRound r = botRound(3, 120);
-    return Replay{3, 1, r.inputs};
+    return Replay::of(3, 1, r.inputs);
 }
 
 TEST(ReplayFile, WrittenAndReadBack) {
     const Replay r = smallReplay();
     const std::vector<uint8_t> bytes = encodeReplay(r, version);
-    EXPECT_EQ(bytes.size(), 8u + 3 + version.size() + 9 + 2 * r.ticks.size() + 4);
+    EXPECT_EQ(bytes.size(), 8u + 3 + version.size() + 9 + 2 * r.ticks() + 4);
     const online::ReadReplay back = decodeReplay(bytes.data(), bytes.size(), version);
     ASSERT_TRUE(back.replay.has_value()) << back.problem;
     EXPECT_EQ(back.replay->seed, r.seed);
     EXPECT_EQ(back.replay->parity, r.parity);
-    EXPECT_EQ(back.replay->ticks, r.ticks);
+    EXPECT_EQ(back.replay->inputBytes, r.inputBytes);
 }
 
 // Recomputes the CRC after a change, so a check behind it is reached.
@@ -115,11 +115,10 @@ TEST(ReplayFile, BadFilesGiveOneLineEach) {
 TEST(ReplayFile, ARoundThatEndsBeforeItsLastTickIsDamaged) {
     const RecordedRound r = botRound(58);
     ASSERT_NE(r.outcome, RoundRunning);
-    Replay replay{58, 0, r.inputs};  // botRound starts seed 58 with parity 0
-    EXPECT_TRUE(online::playReplay(replay, false).problem.empty());
-    replay.ticks.push_back({});
-    EXPECT_NE(online::playReplay(replay, false).problem.find("before the replay's last tick"),
-              std::string::npos);
+    Replay replay = Replay::of(58, 0, r.inputs);  // botRound starts seed 58 with parity 0
+    EXPECT_EQ(online::playReplay(replay), "");
+    replay.inputBytes.insert(replay.inputBytes.end(), {0, 0});
+    EXPECT_NE(online::playReplay(replay).find("before the replay's last tick"), std::string::npos);
 }
 
 std::string runTrace(const fs::path& file, int& status, std::string* errors = nullptr) {
@@ -166,7 +165,7 @@ TEST(ReplayFile, TheTraceRecordedLiveIsWhatTheReplayPrints) {
         const fs::path file =
             fs::temp_directory_path() / ("quindle-replay-" + std::to_string(getpid()) + ".qrp");
         const std::vector<uint8_t> bytes =
-            encodeReplay(Replay{7, result.parity, *inputs}, gameVersion());
+            encodeReplay(Replay::of(7, result.parity, *inputs), gameVersion());
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));

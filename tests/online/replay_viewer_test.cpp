@@ -14,7 +14,7 @@ namespace {
 
 std::vector<uint8_t> replayBytes(int ticks) {
     const RecordedRound r = botRound(3, ticks);
-    return online::encodeReplay({3, 1, r.inputs}, gameVersion());
+    return online::encodeReplay(online::Replay::of(3, 1, r.inputs), gameVersion());
 }
 
 int runReplayToItsEnd(TestGame& tg, const std::vector<uint8_t>& bytes) {

@@ -14,15 +14,17 @@ int main(int argc, char** argv) {
     const int lengths[] = {0, 5, 60, 400, 3000};
     for (int i = 0; i < 5; ++i) {
         NetRound round;
-        Replay r{static_cast<uint32_t>(i + 1), i & 1, {}};
-        NetSnapshot s = round.start(r.seed, r.parity);
-        Bot one(r.seed, 1), two(r.seed + 9, 2);
-        while (static_cast<int>(r.ticks.size()) < lengths[i] && s.agreed.outcome == 0) {
+        const uint32_t seed = static_cast<uint32_t>(i + 1);
+        NetSnapshot s = round.start(seed, i & 1);
+        Bot one(seed, 1), two(seed + 9, 2);
+        std::vector<TickInputs> ticks;
+        while (static_cast<int>(ticks.size()) < lengths[i] && s.agreed.outcome == 0) {
             const TickInputs in{one.decide(s), two.decide(s)};
             round.tick(s, in);
-            r.ticks.push_back(in);
+            ticks.push_back(in);
         }
-        const std::vector<uint8_t> bytes = encodeReplay(r, gameVersion());
+        const std::vector<uint8_t> bytes =
+            encodeReplay(Replay::of(seed, i & 1, ticks), gameVersion());
         std::ofstream out(std::string(argv[1]) + "/bots-" + std::to_string(i), std::ios::binary);
         out.put(static_cast<char>(i == 0 ? 1 : 0));
         out.write(reinterpret_cast<const char*>(bytes.data()),

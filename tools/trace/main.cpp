@@ -50,17 +50,17 @@ int traceReplayFile(const std::string& path) {
     if (bytes.size() > maxReplayBytes) return refuse("too large to be a Quindle replay");
     const ReadReplay read = decodeReplay(bytes.data(), bytes.size(), quindle::gameVersion());
     if (!read.replay) return refuse(read.problem);
-    const ReplayedRound round = playReplay(*read.replay, true);
-    if (!round.problem.empty()) return refuse(round.problem);
-
-    std::ostringstream trace;
-    writeTraceRecord(trace, "S", 0, round.start, round.startRecord);
-    for (size_t t = 0; t < round.after.size(); ++t) {
-        writeTraceRecord(trace, "T", static_cast<int>(t + 1), round.after[t], round.records[t]);
-    }
-    writeTraceEnd(trace, static_cast<int>(round.after.size()),
-                  round.after.empty() ? round.start : round.after.back());
-    std::cout << trace.str();
+    // Played through once to judge it, so nothing reaches standard output for a bad replay;
+    // then again, written as it runs, so a long one is never held in memory.
+    const std::string problem = playReplay(*read.replay);
+    if (!problem.empty()) return refuse(problem);
+    NetSnapshot last;
+    playReplay(*read.replay, true,
+               [&last](int32_t tick, const NetSnapshot& s, const TickRecord& run) {
+                   writeTraceRecord(std::cout, tick < 0 ? "S" : "T", tick + 1, s, run);
+                   last = s;
+               });
+    writeTraceEnd(std::cout, static_cast<int>(read.replay->ticks()), last);
     std::cout.flush();
     return std::cout ? 0 : 1;
 }
