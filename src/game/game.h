@@ -208,9 +208,9 @@ struct Game {
 
     std::vector<CueEvent>* cueLog = nullptr;
 
-    // Set only while a network round ticks: its own random streams, the cues it collects
-    // instead of playing (the rollback session decides which are heard), and no record
-    // counters, which belong to each machine's save.
+    // Set only in the workspace a network round ticks in: its own random streams, the cues it
+    // collects instead of playing (the rollback session decides which are heard), and no
+    // record counters, which belong to each machine's save.
     OwnStreams* ownStreams = nullptr;
     std::vector<CueEvent>* heldCues = nullptr;
     bool keepsRecords = true;

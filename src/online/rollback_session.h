@@ -9,6 +9,10 @@
 //     while (session.tickDue(now))       session.runTick(input read now, now)
 //     if (session.messageDue(now))       send(session.takeMessage(now))
 //     play session.takeCues(); draw session.current(); show stalled(), roundTripMs()
+// Both sides are set up with the same seed, parity and input delay. When the round as run
+// here has an outcome (current().agreed.outcome) no tick is due, but it may yet be corrected:
+// the round is over for both sides only when finished(), so keep receiving and sending until
+// then.
 #pragma once
 
 #include <array>
@@ -78,7 +82,9 @@ public:
     // Cues to play now, each once: a tick's first run plays its cues; a tick run again plays
     // only cues that earlier runs did not have, and only when at most two ticks old.
     std::vector<CueEvent> takeCues();
-    // The round trip in milliseconds, -1 before it is measured.
+    // The round trip in milliseconds, -1 before it is measured: from an input's first sending
+    // to its acknowledgement, smoothed, so it includes the other side's wait for its next
+    // message (up to a tick).
     int roundTripMs() const;
     // How many ticks this side runs ahead of the other, as last estimated.
     double leadTicks() const { return lead_; }
