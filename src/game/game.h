@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pcg_random.h"
 #include "platform/platform.h"
 
 namespace quindle {
@@ -137,6 +138,20 @@ struct CueEvent {
     int player, cue;
 };
 
+// One random draw as a trace shows it: the bounds asked for and the value drawn.
+struct RandomDraw {
+    int lo, hi, result;
+};
+
+// The random streams of a network round: one per player and one for the backdrop, so that
+// correcting one player's input never changes the other's bags. A local round has none and
+// draws everything from the platform's one stream.
+struct OwnStreams {
+    std::array<Pcg32*, 2> players{};
+    Pcg32* backdrop = nullptr;
+    std::vector<RandomDraw>* log = nullptr;  // every draw, in order, when set
+};
+
 // Rounds tick 20 times a second; the music plays at half volume.
 constexpr int roundTickRate = 20;
 constexpr float musicVolume = 0.5f;
@@ -192,6 +207,13 @@ struct Game {
     RoundState round;
 
     std::vector<CueEvent>* cueLog = nullptr;
+
+    // Set only in the workspace a network round ticks in: its own random streams, the cues it
+    // collects instead of playing (the rollback session decides which are heard), and no
+    // record counters, which belong to each machine's save.
+    OwnStreams* ownStreams = nullptr;
+    std::vector<CueEvent>* heldCues = nullptr;
+    bool keepsRecords = true;
 
     PlayerState& player(int n) { return round.players[static_cast<size_t>(n - 1)]; }
     const PlayerState& player(int n) const { return round.players[static_cast<size_t>(n - 1)]; }

@@ -36,6 +36,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return wrong("--data needs a folder");
             line.dataFolder = args[++i];
             if (line.dataFolder.empty()) return wrong("--data needs a folder");
+        } else if (arg == "--replay") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return wrong("--replay needs a file");
+            line.replayFile = args[++i];
+        } else if (arg.rfind("--replay=", 0) == 0) {
+            line.replayFile = arg.substr(9);
+            if (line.replayFile.empty()) return wrong("--replay needs a file");
         } else if (arg.rfind("--data=", 0) == 0) {
             line.dataFolder = arg.substr(7);
             if (line.dataFolder.empty()) return wrong("--data needs a folder");
@@ -50,7 +56,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText(const std::string& name) {
     return "Usage: " + name +
-           " [--window | --fullscreen[=16|=32]] [--data DIR]\n"
+           " [--window | --fullscreen[=16|=32]] [--data DIR] [--replay FILE]\n"
            "Quindle, a puzzle game of stacking baggage, for one player or two.\n"
            "\n"
            "Without a display option the game asks whether to play full screen.\n"
@@ -59,6 +65,9 @@ std::string usageText(const std::string& name) {
            "  --fullscreen=16   play full screen in 16-bit colour\n"
            "  --data DIR        take the pictures and sounds from DIR (it holds Graphics/\n"
            "                    and Audio/), unless the working directory holds them\n"
+           "  --replay FILE     show the network round kept in the replay FILE at the\n"
+           "                    round's speed, in a window unless --fullscreen is given;\n"
+           "                    Esc ends it\n"
            "  --help            show this text and end\n"
            "  --version         show the version and end\n"
            "\n"
@@ -68,5 +77,7 @@ std::string usageText(const std::string& name) {
 }
 
 std::string versionText() { return std::string("Quindle ") + QUINDLE_VERSION + "\n"; }
+
+const char* gameVersion() { return QUINDLE_VERSION; }
 
 }  // namespace quindle

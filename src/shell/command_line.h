@@ -11,6 +11,7 @@ struct CommandLine {
     Action action = Action::Play;
     int displayDepth = -1;   // -1: ask the start-up questions; 0 a window; 16 or 32 full screen
     std::string dataFolder;  // from --data, "" when not given
+    std::string replayFile;  // from --replay: show this network round instead of playing
     std::string problem;     // what was wrong, for Action::Wrong
 };
 
@@ -20,5 +21,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 // The usage text, for --help and after a wrong argument; name is how the program was called.
 std::string usageText(const std::string& name);
 std::string versionText();
+// The game's version, as "1.0.0": replays name it, since only the same game replays a round.
+const char* gameVersion();
 
 }  // namespace quindle

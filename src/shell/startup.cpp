@@ -7,7 +7,10 @@
 #include "frontend/menus.h"
 #include "game/asset_list.h"
 #include "game/screen.h"
+#include "online/replay_file.h"
+#include "online/replay_viewer.h"
 #include "save/save_data.h"
+#include "shell/command_line.h"
 #include "shell/round.h"
 
 namespace quindle {
@@ -186,6 +189,30 @@ void showSplash(Game& game) {
     p.delay(splashBlackPauseMs);
     // Presses made during the splash must not reach the title screen.
     p.flushInput();
+}
+
+std::string checkReplayFile(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() > online::maxReplayBytes) return "too large to be a Quindle replay";
+    const online::ReadReplay read = online::decodeReplay(bytes.data(), bytes.size(), gameVersion());
+    if (!read.replay) return read.problem;
+    return online::playReplay(*read.replay);
+}
+
+void runReplay(Game& game, const std::vector<uint8_t>& bytes) {
+    Platform& p = game.platform;
+    const online::ReadReplay read = online::decodeReplay(bytes.data(), bytes.size(), gameVersion());
+    if (!read.replay) {
+        p.showError(read.problem);
+        p.endProgram(1);
+    }
+    p.setAppTitle(appTitle);
+    if (game.launch.displayDepth < 0) game.launch.displayDepth = windowDepth;
+    askDisplayMode(game);
+    loadAssets(game);
+    p.hidePointer();
+    online::showReplay(game, *read.replay);
+    p.endProgram(0);
+    std::abort();  // not reached: endProgram does not return, unseen through a virtual call
 }
 
 void runGame(Game& game) {

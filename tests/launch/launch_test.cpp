@@ -59,11 +59,35 @@ TEST(CommandLineTest, EachArgumentGivesItsActionDisplayAndFolder) {
     }
 }
 
+TEST(CommandLineTest, TheReplayOptionNamesItsFile) {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        std::string replay;
+        int depth;
+    };
+    const Case cases[] = {
+        {{"--replay", "round.qrp"}, Action::Play, "round.qrp", -1},
+        {{"--replay=round.qrp", "--fullscreen"}, Action::Play, "round.qrp", 32},
+        {{"--window", "--replay", "--data"}, Action::Play, "--data", 0},  // a file named so
+        {{"--replay"}, Action::Wrong, "", -1},
+        {{"--replay="}, Action::Wrong, "", -1},
+        {{"--replay", ""}, Action::Wrong, "", -1},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parseCommandLine(c.args);
+        EXPECT_EQ(line.action, c.action) << c.args[0];
+        if (c.action == Action::Wrong) continue;
+        EXPECT_EQ(line.replayFile, c.replay);
+        EXPECT_EQ(line.displayDepth, c.depth);
+    }
+}
+
 TEST(CommandLineTest, TheUsageNamesEveryOptionAndTheVersionItsNumber) {
     const std::string usage = usageText("quindle");
     EXPECT_EQ(usage.rfind("Usage: quindle ", 0), 0u) << usage;
     for (const char* option : {"--window", "--fullscreen", "--fullscreen=16", "--data DIR",
-                               "--help", "--version", "save.qdl"}) {
+                               "--replay FILE", "--help", "--version", "save.qdl"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(std::regex_match(versionText(), std::regex("Quindle [0-9]+\\.[0-9]+\\.[0-9]+\n")))
