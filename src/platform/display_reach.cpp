@@ -243,10 +243,11 @@ bool displayServerListens(const DisplayName& name, const char* runtimeDir) {
     return true;
 }
 
-std::string xServerRefusal(const std::string& display, const char* xauthority, const char* home) {
+std::optional<std::string> xServerRefusal(const std::string& display, const char* xauthority,
+                                          const char* home) {
     const XDisplay d = parseXDisplay(display);
     const int fd = connectX(d);
-    if (fd < 0) return {};
+    if (fd < 0) return std::nullopt;
     const std::string cookie = cookieFor(d, xauthority, home);
     std::vector<unsigned char> setup{'l', 0};
     appendU16(setup, 11);  // protocol 11.0
@@ -258,20 +259,22 @@ std::string xServerRefusal(const std::string& display, const char* xauthority, c
         appendPadded(setup, cookieName);
         appendPadded(setup, cookie);
     }
-    std::string reason;
+    std::optional<std::string> reason;
     unsigned char head[8];
-    if (write(fd, setup.data(), setup.size()) == static_cast<ssize_t>(setup.size()) &&
-        readWithin(fd, head, sizeof head) && head[0] != 1) {
+    // A server that hangs up at once must not end the game with SIGPIPE.
+    if (send(fd, setup.data(), setup.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(setup.size()) &&
+        readWithin(fd, head, sizeof head) && (head[0] == 0 || head[0] == 2)) {
         // Failed (0) gives the reason's length in the second byte; Authenticate (2) fills the
         // whole rest with it.
+        reason.emplace();
         const size_t rest = static_cast<size_t>(head[6] | head[7] << 8) * 4;
         std::vector<unsigned char> more(rest);
         if (readWithin(fd, more.data(), rest)) {
             const size_t length = head[0] == 0 ? std::min<size_t>(head[1], rest) : rest;
-            reason.assign(more.begin(), more.begin() + static_cast<long>(length));
-            while (!reason.empty() &&
-                   (reason.back() == '\0' || reason.back() == '\n' || reason.back() == ' '))
-                reason.pop_back();
+            reason->assign(more.begin(), more.begin() + static_cast<long>(length));
+            while (!reason->empty() &&
+                   (reason->back() == '\0' || reason->back() == '\n' || reason->back() == ' '))
+                reason->pop_back();
         }
     }
     close(fd);
@@ -280,36 +283,37 @@ std::string xServerRefusal(const std::string& display, const char* xauthority, c
 
 std::optional<std::string> startDisplay(DisplayConnection& connection, const DisplayName& name) {
     if (connection.start()) return std::nullopt;
+    const auto withReason = [](const std::string& line, const std::string& why) {
+        return why.empty() ? line : line + " (" + why + ")";
+    };
     if (name.variable.empty()) {
         if (!name.driverList.empty() && !videoDriverListNames(name.driverList.c_str(), "x11") &&
             !videoDriverListNames(name.driverList.c_str(), "wayland")) {
-            const std::string why = connection.refusal();
-            return "no display: SDL_VIDEODRIVER=" + name.driverList + " gave no screen" +
-                   (why.empty() ? std::string() : " (" + why + ")");
+            return withReason("no display: SDL_VIDEODRIVER=" + name.driverList + " gave no screen",
+                              connection.sdlReason());
         }
         return std::string("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
     }
     const std::string where = name.variable + "=" + name.value;
-    if (!connection.listening()) {
-        // A display server started a moment ago may not listen yet: give it a little while.
-        connection.say("waiting for a display server at " + where);
-        const int64_t until = connection.nowMs() + displayWaitMs;
-        bool heard = false;
-        while (!heard && connection.nowMs() < until) {
-            connection.sleepMs(displayRetryMs);
-            heard = connection.listening();
+    const std::string refused = "no display: the server at " + where + " refused the connection";
+    // A server started a moment ago may not listen yet, or not yet take a client whole: give
+    // it a little while.
+    const int64_t until = connection.nowMs() + displayWaitMs;
+    bool heard = false, said = false;
+    while (true) {
+        if (connection.listening()) {
+            heard = true;
+            if (const auto why = connection.refusal()) return withReason(refused, *why);
+        } else if (!said) {
+            connection.say("waiting for a display server at " + where);
+            said = true;
         }
-        if (!heard) return "no display: no server listens at " + where;
-        // It listens now: give SDL the time the server may still need to take connections.
-        while (connection.nowMs() < until) {
-            if (connection.start()) return std::nullopt;
-            connection.sleepMs(displayRetryMs);
-        }
+        if (connection.nowMs() >= until) break;
+        connection.sleepMs(displayRetryMs);
         if (connection.start()) return std::nullopt;
     }
-    const std::string why = connection.refusal();
-    return "no display: the server at " + where + " refused the connection" +
-           (why.empty() ? std::string() : " (" + why + ")");
+    if (!heard) return "no display: no server listens at " + where;
+    return withReason(refused, connection.sdlReason());
 }
 
 }  // namespace quindle

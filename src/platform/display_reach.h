@@ -31,8 +31,10 @@ bool displayServerListens(const DisplayName& name, const char* runtimeDir);
 
 // Why the X server at DISPLAY turns a client away, in the server's own words, read from its
 // answer to a connection set-up sent with the cookie XAUTHORITY (or ~/.Xauthority) holds for
-// that display. Empty when it accepted, did not answer within a second, or gave no reason.
-std::string xServerRefusal(const std::string& display, const char* xauthority, const char* home);
+// that display. Nothing when it accepted, or did not answer within a second; a refusal
+// without words is an empty reason.
+std::optional<std::string> xServerRefusal(const std::string& display, const char* xauthority,
+                                          const char* home);
 
 // One try at the display and what the wait around it needs: the real one starts SDL's video,
 // a test's stand-in counts and pretends.
@@ -41,8 +43,10 @@ public:
     virtual ~DisplayConnection() = default;
     virtual bool start() = 0;  // true: a real screen is there to play on
     virtual bool listening() = 0;
-    // Why the server refused the game (the server's or SDL's words), empty when unknown.
-    virtual std::string refusal() = 0;
+    // The server's own refusal, when it gives one: then waiting is of no use.
+    virtual std::optional<std::string> refusal() = 0;
+    // What SDL said of its last failed start, empty when nothing useful.
+    virtual std::string sdlReason() = 0;
     virtual int64_t nowMs() = 0;
     virtual void sleepMs(int ms) = 0;
     virtual void say(const std::string& line) = 0;  // a line on standard error
@@ -53,8 +57,10 @@ constexpr int displayWaitMs = 2000;
 constexpr int displayRetryMs = 100;
 
 // Starts the display: nothing when it started, otherwise the one line that says what went
-// wrong, naming the variable and its value. With a display named where nothing listens yet,
-// tries again for up to displayWaitMs, saying once that it waits.
+// wrong, naming the variable and its value. A display named where nothing listens yet, or
+// whose server takes the connection but not SDL's start, is tried again for up to
+// displayWaitMs (saying once that it waits for a server that does not listen); a server that
+// refuses in so many words is reported at once.
 std::optional<std::string> startDisplay(DisplayConnection& connection, const DisplayName& name);
 
 }  // namespace quindle

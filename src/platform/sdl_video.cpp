@@ -54,14 +54,13 @@ public:
     bool listening() override {
         return displayServerListens(name_, std::getenv("XDG_RUNTIME_DIR"));
     }
-    std::string refusal() override {
-        if (name_.variable == "DISPLAY") {
-            std::string why =
-                xServerRefusal(name_.value, std::getenv("XAUTHORITY"), std::getenv("HOME"));
-            if (!why.empty()) return why;
-        }
-        return sdlError_;
+    std::optional<std::string> refusal() override {
+        if (name_.variable != "DISPLAY") return std::nullopt;
+        auto why = xServerRefusal(name_.value, std::getenv("XAUTHORITY"), std::getenv("HOME"));
+        if (why && why->empty()) return sdlError_;
+        return why;
     }
+    std::string sdlReason() override { return sdlError_; }
     int64_t nowMs() override { return static_cast<int64_t>(SDL_GetTicks64()); }
     void sleepMs(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
     void say(const std::string& line) override {

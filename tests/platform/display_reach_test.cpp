@@ -62,7 +62,8 @@ class StandInConnection final : public DisplayConnection {
 public:
     int64_t listensFromMs = -1;  // -1: never
     int64_t startsFromMs = -1;
-    std::string why;
+    std::optional<std::string> refusesWith;  // what the server says, when it refuses in words
+    std::string sdlSays = "x11 not available";
     int64_t now = 0;
     int starts = 0;
     std::vector<std::string> said;
@@ -72,7 +73,8 @@ public:
         return startsFromMs >= 0 && now >= startsFromMs;
     }
     bool listening() override { return listensFromMs >= 0 && now >= listensFromMs; }
-    std::string refusal() override { return why; }
+    std::optional<std::string> refusal() override { return refusesWith; }
+    std::string sdlReason() override { return sdlSays; }
     int64_t nowMs() override { return now; }
     void sleepMs(int ms) override { now += ms; }
     void say(const std::string& line) override { said.push_back(line); }
@@ -80,29 +82,36 @@ public:
 
 TEST(DisplayReach, AServerStillComingUpIsWaitedForUpToTwoSeconds) {
     const DisplayName x{"DISPLAY", ":7", ""};
+    const std::optional<std::string> noWords;
+    const char* nothingListens = "no display: no server listens at DISPLAY=:7";
     struct Case {
         const char* what;
         int64_t listensFrom, startsFrom;
+        std::optional<std::string> refuses;
         bool started;
         int waitingLines;
-        int64_t gaveUpAfterAtMost;
+        int64_t tookAtLeast, tookAtMost;
         const char* line;
     } cases[] = {
-        {"there at once", 0, 0, true, 0, 0, ""},
-        {"comes up after 0.7 s", 700, 700, true, 1, 800, ""},
-        {"listens before it takes connections", 300, 900, true, 1, 1000, ""},
-        {"never comes", -1, -1, false, 1, displayWaitMs + displayRetryMs,
-         "no display: no server listens at DISPLAY=:7"},
-        {"comes after the wait", 2500, 2500, false, 1, displayWaitMs + displayRetryMs,
-         "no display: no server listens at DISPLAY=:7"},
-        {"listens but refuses", 0, -1, false, 0, 0,
+        {"there at once", 0, 0, noWords, true, 0, 0, 0, ""},
+        {"comes up after 0.7 s", 700, 700, noWords, true, 1, 700, 800, ""},
+        {"listens before it takes connections", 300, 900, noWords, true, 1, 900, 1000, ""},
+        {"listens, but SDL's first start fails", 0, 400, noWords, true, 0, 400, 500, ""},
+        {"never comes", -1, -1, noWords, false, 1, displayWaitMs, displayWaitMs + displayRetryMs,
+         nothingListens},
+        {"comes after the wait", 2500, 2500, noWords, false, 1, displayWaitMs,
+         displayWaitMs + displayRetryMs, nothingListens},
+        {"refuses in words", 0, -1, std::string("No protocol specified"), false, 0, 0, 0,
          "no display: the server at DISPLAY=:7 refused the connection (No protocol specified)"},
+        {"takes the connection but never SDL's start", 0, -1, noWords, false, 0, displayWaitMs,
+         displayWaitMs + displayRetryMs,
+         "no display: the server at DISPLAY=:7 refused the connection (x11 not available)"},
     };
     for (const Case& c : cases) {
         StandInConnection link;
         link.listensFromMs = c.listensFrom;
         link.startsFromMs = c.startsFrom;
-        link.why = "No protocol specified";
+        link.refusesWith = c.refuses;
         const auto problem = startDisplay(link, x);
         EXPECT_EQ(!problem, c.started) << c.what;
         EXPECT_EQ(problem.value_or(""), c.line) << c.what;
@@ -110,10 +119,8 @@ TEST(DisplayReach, AServerStillComingUpIsWaitedForUpToTwoSeconds) {
         if (!link.said.empty()) {
             EXPECT_EQ(link.said[0], "waiting for a display server at DISPLAY=:7");
         }
-        EXPECT_LE(link.now, c.gaveUpAfterAtMost) << c.what;
-        if (!c.started && c.waitingLines) {
-            EXPECT_GE(link.now, displayWaitMs) << c.what;
-        }
+        EXPECT_GE(link.now, c.tookAtLeast) << c.what;
+        EXPECT_LE(link.now, c.tookAtMost) << c.what;
     }
 }
 
@@ -121,7 +128,7 @@ TEST(DisplayReach, NothingNamedIsSaidAtOnce) {
     StandInConnection link;
     EXPECT_EQ(startDisplay(link, DisplayName{}).value_or(""),
               "no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
-    link.why = "KMSDRM not available";
+    link.sdlSays = "KMSDRM not available";
     EXPECT_EQ(startDisplay(link, displayNamed("kmsdrm", ":1", nullptr)).value_or(""),
               "no display: SDL_VIDEODRIVER=kmsdrm gave no screen (KMSDRM not available)");
     EXPECT_EQ(link.now, 0);
@@ -162,14 +169,14 @@ TEST(DisplayReach, AnXServersRefusalIsReadInItsOwnWords) {
             close(fd);
         }
     });
-    EXPECT_EQ(xServerRefusal(name.value, "/nonexistent", nullptr),
+    EXPECT_EQ(xServerRefusal(name.value, "/nonexistent", nullptr).value_or("(none)"),
               "Invalid MIT-MAGIC-COOKIE-1 key");
     x.join();
     close(server);
     std::filesystem::remove_all(folder);
 
     EXPECT_FALSE(displayServerListens(name, nullptr)) << "nothing listens there any more";
-    EXPECT_EQ(xServerRefusal(name.value, nullptr, nullptr), "");
+    EXPECT_FALSE(xServerRefusal(name.value, nullptr, nullptr).has_value());
     EXPECT_FALSE(displayServerListens(DisplayName{"DISPLAY", "no-colon", ""}, nullptr));
 }
 
