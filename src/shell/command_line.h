@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
+
 namespace quindle {
 
 struct CommandLine {
@@ -11,7 +13,12 @@ struct CommandLine {
     Action action = Action::Play;
     int displayDepth = -1;   // -1: ask the start-up questions; 0 a window; 16 or 32 full screen
     std::string dataFolder;  // from --data, "" when not given
-    std::string problem;     // what was wrong, for Action::Wrong
+    // Online battles: --host [PORT], --join [HOST[:PORT]], --delay TICKS.
+    OnlineStart onlineStart = OnlineStart::None;
+    uint16_t hostPort = defaultOnlinePort;
+    std::string joinAddress;  // "" with --join alone: the address is asked for
+    int delay = -1;
+    std::string problem;  // what was wrong, for Action::Wrong
 };
 
 // Reads the arguments after the program's name. The last display option given wins.

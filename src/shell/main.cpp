@@ -52,5 +52,10 @@ int main(int argc, char** argv) {
     game.launch.dataFolder = folders.dataFolder;
     game.launch.savePath = folders.savePath;
     game.launch.displayDepth = line.displayDepth;
+    game.launch.onlineStart = line.onlineStart;
+    game.launch.hostPort = line.hostPort;
+    game.launch.joinAddress = line.joinAddress;
+    game.launch.inputDelay = line.delay;
+    game.launch.lastAddressPath = folders.lastAddressPath;
     quindle::runGame(game);
 }
