@@ -27,26 +27,39 @@ constexpr int cursorY = 11, cursorWidth = 7, cursorHeight = 1;
 constexpr int blinkFrames = 30;
 constexpr int complaintFrames = 120;
 
+struct DrawTint {
+    int r, g, b;
+};
+
 int lineStart(const std::string& text, int x) {
     return x == centred ? centred + (screenWidth - advance * static_cast<int>(text.size())) / 2
                         : x;
 }
 
-void drawMark(Platform& p, char mark, int x, int y) {
+// A mark in the draw colour with a dark edge all round, as the font's glyphs have.
+void drawMarkPart(Platform& p, int x, int y, int width, int height, const DrawTint& tint) {
+    p.setDrawColour(0, 0, 0);
+    p.drawRect(x - 1, y - 1, width + 2, height + 2);
+    p.setDrawColour(tint.r, tint.g, tint.b);
+    p.drawRect(x, y, width, height);
+}
+
+void drawMark(Platform& p, char mark, int x, int y, const DrawTint& tint) {
     p.setBlendMode(BlendMode::Solid);
     if (mark == '-') {
-        p.drawRect(x + dashX, y + dashY, dashWidth, dashHeight);
+        drawMarkPart(p, x + dashX, y + dashY, dashWidth, dashHeight, tint);
     } else {
-        p.drawRect(x + dotX, y + dotTopY, dotSize, dotSize);
-        p.drawRect(x + dotX, y + dotBottomY, dotSize, dotSize);
+        drawMarkPart(p, x + dotX, y + dotTopY, dotSize, dotSize, tint);
+        drawMarkPart(p, x + dotX, y + dotBottomY, dotSize, dotSize, tint);
     }
     p.setBlendMode(BlendMode::Masked);
 }
 
 }  // namespace
 
-void drawAddressLine(const Game& game, const std::string& text, int x, int y) {
+void drawAddressLine(const Game& game, const std::string& text, int x, int y, int grey) {
     Platform& p = game.platform;
+    const DrawTint tint{grey, grey, grey};
     const int start = lineStart(text, x);
     // Runs between the marks go through drawText, which stays as it is.
     std::string run;
@@ -58,7 +71,7 @@ void drawAddressLine(const Game& game, const std::string& text, int x, int y) {
             if (!run.empty()) drawText(game, run, runStart, y);
             run.clear();
             runStart = at + advance;
-            if (c != '\0') drawMark(p, c, at, y);
+            if (c != '\0') drawMark(p, c, at, y, tint);
         } else {
             run += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }

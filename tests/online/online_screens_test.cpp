@@ -234,7 +234,10 @@ TEST(OnlineScreens, TheAddressEntryTakesTypedTextAndKeepsTheLastAddress) {
     const int start = -1 + (640 - 8 * 13) / 2;
     std::set<std::pair<int, int>> marks;
     for (const DrawCall& d : f.draws) {
-        if (d.op == DrawCall::Rect && d.y >= 358 && d.y < 368) marks.insert({d.x, d.y});
+        // In the text's white; each has a dark edge drawn under it.
+        if (d.op == DrawCall::Rect && d.y >= 358 && d.y < 368 && d.r == 255) {
+            marks.insert({d.x, d.y});
+        }
     }
     EXPECT_EQ(marks, (std::set<std::pair<int, int>>{
                          {start + 16 + 1, 358 + 4}, {start + 56 + 2, 358 + 2},
