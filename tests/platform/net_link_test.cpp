@@ -19,6 +19,11 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// The real link is there only in a build with online battles.
+#if QUINDLE_ONLINE
+
 // Services the links until the condition holds or the time is up.
 bool serviceUntil(const std::vector<NetLink*>& links, const std::function<bool()>& done,
                   int limitMs = 5000) {
@@ -41,7 +46,6 @@ uint16_t hostOnFreePort(NetLink& link) {
     return 0;
 }
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // Short timings, so a link that stops answering is noticed within the test's time.
 const UdpLinkTimings quick{500, 1500};
@@ -208,6 +212,8 @@ TEST(UdpLink, AnAttemptNobodyAnswersEndsAndABadNameOrPortFails) {
     EXPECT_EQ(twice->state(), LinkState::Failed);
     EXPECT_NE(twice->lastError().find(std::to_string(hostPort)), std::string::npos);
 }
+
+#endif
 
 // The in-memory link behaves as the real one does in the cases the screens meet.
 TEST(LoopbackLink, HoldsToTheSameContract) {
