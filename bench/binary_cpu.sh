@@ -32,21 +32,19 @@ yardstick() {  # yardstick <frames a second>: the minimal program's share of a c
 }
 
 measure() {  # measure <set-up>: both figures for the environment as it stands
-  start_game
   to_the_title || return
   sleep 3
   local title round battle minimal60 minimal20
   title=$(cpu_share "$game_pid")
-  press space space  # main menu, SINGLE PLAYER
+  main_menu 0  # SINGLE PLAYER
   sleep 4            # past the menu's fade and the round's fade-in
   round=$(cpu_share "$game_pid")
   game_running || { fail "the game ended during the measurement"; return; }
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null
   # A battle in a game of its own: the single-player round cannot be left for the menus.
-  start_game
   to_the_title || return
-  press space Down space  # main menu, TWO PLAYER BATTLE
+  main_menu 1  # TWO PLAYER BATTLE
   sleep 4
   battle=$(cpu_share "$game_pid")
   game_running || { fail "the game ended during the measurement"; return; }

@@ -12,11 +12,15 @@ seconds=${BENCH_SECONDS:-30}
 cc -O2 -shared -fPIC -o "$e2e_work/present_times.so" "$source_dir/bench/present_times.c" -ldl ||
   { fail "cannot build the present shim"; e2e_end; }
 
-measure() {  # measure <set-up>
-  export LD_PRELOAD=$e2e_work/present_times.so QUINDLE_PRESENT_TIMES=$e2e_work/presents.txt
+start_timed() {  # the game alone, not the tools of the test, times its presents
+  export LD_PRELOAD=$e2e_work/present_times.so
   start_game
   unset LD_PRELOAD
-  to_the_title || return
+}
+
+measure() {  # measure <set-up>
+  export QUINDLE_PRESENT_TIMES=$e2e_work/presents.txt
+  to_the_title start_timed || return
   sleep $((seconds + 2))
   press Escape  # quits: the closing fade is paced like the title, then the program ends
   wait_exit 30 || { fail "the game did not quit"; return; }

@@ -138,9 +138,7 @@ public:
     }
 
     int askYesNoCancel(const std::string& text) override;
-    void showError(const std::string& text) override {
-        showErrorBox(video_.window(), video_.title(), text, video_.started());
-    }
+    void showError(const std::string& text) override;
     std::unique_ptr<NetLink> openNetLink() override { return createUdpLink(); }
     std::vector<std::string> localAddresses() override { return thisMachineIpv4Addresses(); }
     [[noreturn]] void endProgram(int status) override;
@@ -176,10 +174,12 @@ SdlPlatform::SdlPlatform() {
     // otherwise hand them to OpenGL, which on a machine without a GPU is a software
     // rasteriser costing more CPU time than all our drawing.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    // No thread is started here: SDL shows the start-up questions from a forked process, and a
+    // fork beside a running thread can hang the child for ever. Sound starts once the display
+    // opens (or at its first use); the clock needs none of SDL's timer thread.
+    SDL_Init(SDL_INIT_EVENTS);
     video_.start(lastError_);
     input_.open();
-    audio_.open();
 }
 
 SdlPlatform::~SdlPlatform() { closeAll(); }
@@ -212,8 +212,8 @@ void SdlPlatform::takeEvent(const SDL_Event& e) {
     // The switch between window and full screen is the platform's own: the game never sees its
     // keys.
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-        const bool altHeld = input_.state().keyHeld(vk::LeftAlt) != 0 ||
-                             input_.state().keyHeld(vk::RightAlt) != 0;
+        const bool altHeld =
+            input_.state().keyHeld(vk::LeftAlt) != 0 || input_.state().keyHeld(vk::RightAlt) != 0;
         if (video_.takeDisplaySwitchKey(e.key, altHeld)) return;
     }
     input_.handle(e);
@@ -224,6 +224,7 @@ void SdlPlatform::takeEvent(const SDL_Event& e) {
 
 bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     if (!video_.started()) return false;
+    audio_.open();
     if (!video_.open(width, height, depth, hertz, lastError_)) return false;
     // Text comes only while a screen asks for it (SDL starts with it on).
     SDL_StopTextInput();
@@ -240,12 +241,20 @@ void SdlPlatform::presentFrame(Present mode) {
 
 int SdlPlatform::askYesNoCancel(const std::string& text) {
     if (!video_.started()) return askNotShown;  // lastError() says why
+    audio_.holdForMessageBox();
     const auto answer = askYesNoCancelBox(video_.window(), video_.title(), text, lastError_);
+    audio_.resumeAfterMessageBox();
     if (!answer) return askNotShown;
     // The keys that answered the box belong to it, not to the game.
     pumpEvents();
     input_.state().flush();
     return *answer;
+}
+
+void SdlPlatform::showError(const std::string& text) {
+    audio_.holdForMessageBox();
+    showErrorBox(video_.window(), video_.title(), text, video_.started());
+    audio_.resumeAfterMessageBox();
 }
 
 void SdlPlatform::endProgram(int status) {

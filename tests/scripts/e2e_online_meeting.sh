@@ -43,15 +43,26 @@ new_server() {
   return 1
 }
 
-# start_player <name> <display> <args...>: the game in its own home, on that display.
+# start_player <name> <display> <args...>: the game in its own home, on that display. A start
+# whose window does not show within 20 s is killed and tried again, three tries in all.
 start_player() {
-  local name=$1 display=$2
+  local name=$1 display=$2 try pid
   shift 2
   mkdir -p "$e2e_work/home-$name"
-  (cd "$e2e_game" && DISPLAY=$display HOME=$e2e_work/home-$name XDG_STATE_HOME= XDG_DATA_HOME= \
-    exec ./quindle --window "$@" >"$e2e_work/$name.out" 2>"$e2e_work/$name.err") &
-  eval "pid_$name=$!"
   eval "display_$name=$display"
+  for try in 1 2 3; do
+    (cd "$e2e_game" && DISPLAY=$display HOME=$e2e_work/home-$name XDG_STATE_HOME= XDG_DATA_HOME= \
+      exec ./quindle --window "$@" >"$e2e_work/$name.out" 2>"$e2e_work/$name.err") &
+    pid=$!
+    eval "pid_$name=$pid"
+    if poll 20 eval "DISPLAY=$display xdotool search --onlyvisible --classname '^quindle\$' >/dev/null 2>&1"; then
+      return 0
+    fi
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    e2e_log "$name: no window after 20 s (try $try); starting again"
+  done
+  fail "$name: no window in three tries"
 }
 
 # The leftmost white pixel of the text line at logical height ly, as a logical x: a centred
