@@ -2,7 +2,14 @@
 #pragma once
 #include "game/game.h"
 namespace quindle {
-enum MenuScreen : int { TitleScreen = 0, MainMenu = 1, OptionsMenu = 2, RecordsScreen = 3, CreditsScreen = 4, OnlineMenu = 5 };
+enum MenuScreen : int {
+    TitleScreen = 0,
+    MainMenu = 1,
+    OptionsMenu = 2,
+    RecordsScreen = 3,
+    CreditsScreen = 4,
+    OnlineMenu = 5,
+};
 // HostOnline and JoinOnline come from the online battle screen (in a build with online battles).
 enum class MenuResult { StartRound, Quit, HostOnline, JoinOnline };
 // StartRound comes with gameMode set.

@@ -32,8 +32,7 @@ struct DrawTint {
 };
 
 int lineStart(const std::string& text, int x) {
-    return x == centred ? centred + (screenWidth - advance * static_cast<int>(text.size())) / 2
-                        : x;
+    return x == centred ? centred + (screenWidth - advance * static_cast<int>(text.size())) / 2 : x;
 }
 
 // A mark in the draw colour with a dark edge all round, as the font's glyphs have.

@@ -48,8 +48,7 @@ GameVersion thisGameVersion() {
 }
 
 std::string versionText(const GameVersion& v) {
-    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-           std::to_string(v.patch);
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
 }
 
 std::vector<uint8_t> encodeConnectMessage(const ConnectMessage& m) {

@@ -35,7 +35,7 @@ enum class ConnectKind : uint8_t {
     Refusal = 3,  // host to guest, and to anyone else while a game runs
     Ping = 4,     // either way while synchronising; answered by a Pong with the same stamp
     Pong = 5,
-    Ready = 6,    // either way: done measuring, and the input delay this side asks for
+    Ready = 6,  // either way: done measuring, and the input delay this side asks for
 };
 
 enum class RefusalReason : uint8_t {
@@ -46,7 +46,7 @@ enum class RefusalReason : uint8_t {
 struct ConnectMessage {
     ConnectKind kind = ConnectKind::Hello;
     uint16_t protocol = onlineProtocolVersion;
-    GameVersion version;  // of the sender
+    GameVersion version;                                  // of the sender
     RefusalReason reason = RefusalReason::OtherProtocol;  // Refusal
     uint32_t stamp = 0;                                   // Ping, Pong
     uint8_t inputDelay = 0;                               // Ready: 0..mostInputDelay

@@ -29,8 +29,7 @@ constexpr int64_t endShownMs = 10000;
 std::string portText(uint16_t port) { return std::to_string(port); }
 
 // The lines of the screen for a stage, drawn with the address marks.
-std::vector<std::string> stageLines(const PeerConnection& c,
-                                    const std::vector<std::string>& here) {
+std::vector<std::string> stageLines(const PeerConnection& c, const std::vector<std::string>& here) {
     const MeetingSettings& s = c.settings();
     switch (c.stage()) {
         case MeetingStage::Waiting: {
@@ -161,8 +160,7 @@ void askAndMeet(Game& game, const OnlineRequest& request, const OnlineRoundPlaye
     if (request.role == OnlineRole::Guest) {
         std::string typed = request.address;
         if (typed.empty()) {
-            const auto entered =
-                runAddressEntry(game, readLastAddress(p, request.lastAddressPath));
+            const auto entered = runAddressEntry(game, readLastAddress(p, request.lastAddressPath));
             if (!entered) return;
             typed = *entered;
         }

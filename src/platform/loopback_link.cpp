@@ -176,7 +176,9 @@ LoopbackNetwork::LoopbackNetwork(std::function<int64_t()> clock)
 }
 LoopbackNetwork::~LoopbackNetwork() = default;
 
-std::unique_ptr<NetLink> LoopbackNetwork::createLink() { return std::make_unique<LoopLink>(state_); }
+std::unique_ptr<NetLink> LoopbackNetwork::createLink() {
+    return std::make_unique<LoopLink>(state_);
+}
 void LoopbackNetwork::setRoundTripMs(int ms) { state_->roundTripMs = ms; }
 void LoopbackNetwork::setAnswering(bool answering) { state_->answering = answering; }
 void LoopbackNetwork::addUnknownName(const std::string& name) { state_->unknownNames.insert(name); }

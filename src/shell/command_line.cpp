@@ -82,7 +82,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.hostPort = defaultOnlinePort;
             if (given) {
                 const auto port = parsePort(value);
-                if (!port) return wrong("the port of --host is a number from 1 to 65535, not " + value);
+                if (!port) {
+                    return wrong("the port of --host is a number from 1 to 65535, not " + value);
+                }
                 line.hostPort = *port;
             }
         } else if (isOption(arg, "--join")) {

@@ -31,7 +31,8 @@ TEST(Handshake, EachKindHasItsExactBytesAndReadsBackTheSame) {
     const Bytes header = {'Q', 'N', 'D', 'L'};
     auto with = [&](uint8_t kind, Bytes body) {
         Bytes b = header;
-        b.insert(b.end(), {kind, onlineProtocolVersion & 0xFF, onlineProtocolVersion >> 8, 1, 4, 0});
+        b.insert(b.end(),
+                 {kind, onlineProtocolVersion & 0xFF, onlineProtocolVersion >> 8, 1, 4, 0});
         b.insert(b.end(), body.begin(), body.end());
         return b;
     };
@@ -112,17 +113,16 @@ TEST(Handshake, AnotherProtocolIsReadOnlyForWhoItIs) {
     ASSERT_TRUE(no);
     EXPECT_EQ(no->reason, RefusalReason::OtherProtocol);
 
-    for (ConnectKind kind : {ConnectKind::Welcome, ConnectKind::Ping, ConnectKind::Pong,
-                             ConnectKind::Ready}) {
+    for (ConnectKind kind :
+         {ConnectKind::Welcome, ConnectKind::Ping, ConnectKind::Pong, ConnectKind::Ready}) {
         ConnectMessage other = message(kind);
         other.protocol = onlineProtocolVersion + 1;
-        EXPECT_FALSE(decodeConnectMessage(encodeConnectMessage(other)))
-            << static_cast<int>(kind);
+        EXPECT_FALSE(decodeConnectMessage(encodeConnectMessage(other))) << static_cast<int>(kind);
     }
 }
 
 TEST(Handshake, InputDelayFollowsTheRoundTrip) {
-    const std::pair<int, int> cases[] = {{0, 0},   {20, 0},  {21, 1},  {80, 1},
+    const std::pair<int, int> cases[] = {{0, 0},   {20, 0},  {21, 1}, {80, 1},
                                          {120, 1}, {121, 2}, {400, 2}};
     for (const auto& [trip, delay] : cases) {
         EXPECT_EQ(inputDelayForRoundTrip(trip), delay) << trip << " ms";

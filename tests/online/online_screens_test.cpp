@@ -1,7 +1,5 @@
 // The connection screens and the address entry, on the headless platform over the in-memory
 // network: the texts each stage shows, what ends a meeting, Esc, and the last address kept.
-#include "online/online_battle.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +11,7 @@
 #include "menus/screen_text.h"
 #include "online/address_entry.h"
 #include "online/last_address.h"
+#include "online/online_battle.h"
 #include "platform/loopback_link.h"
 #include "shell/startup.h"
 #include "support/harness.h"
@@ -68,7 +67,9 @@ struct Screens {
         }
     }
 
-    std::string text(int frame, int y) const { return textAt(rec->frame(frame), tg.game.assets, y); }
+    std::string text(int frame, int y) const {
+        return textAt(rec->frame(frame), tg.game.assets, y);
+    }
     // The first frame (from `from`) whose line at y reads `line`, or 0.
     int firstWith(int y, const std::string& line, int from = 1) const {
         for (int f = from; f <= rec->count(); ++f) {
@@ -146,13 +147,13 @@ TEST(OnlineScreens, WhatEndedAMeetingShowsUntilAKeyOrTenSeconds) {
              no.kind = ConnectKind::Refusal;
              no.protocol = onlineProtocolVersion + 1;
              no.version = {1, 4, 0};
-             t.tg.platform.onPresent([host, bytes = encodeConnectMessage(no)](HeadlessPlatform&,
-                                                                              int) {
-                 if (host->receive()) {
-                     host->send(bytes, Delivery::Reliable);
-                     host->close();
-                 }
-             });
+             t.tg.platform.onPresent(
+                 [host, bytes = encodeConnectMessage(no)](HeadlessPlatform&, int) {
+                     if (host->receive()) {
+                         host->send(bytes, Delivery::Reliable);
+                         host->close();
+                     }
+                 });
          },
          guestRequest("192.168.1.20"), "THE OTHER PLAYER HAS VERSION 1.4.0", ""},
         {"a game already running",
@@ -239,9 +240,9 @@ TEST(OnlineScreens, TheAddressEntryTakesTypedTextAndKeepsTheLastAddress) {
             marks.insert({d.x, d.y});
         }
     }
-    EXPECT_EQ(marks, (std::set<std::pair<int, int>>{
-                         {start + 16 + 1, 358 + 4}, {start + 56 + 2, 358 + 2},
-                         {start + 56 + 2, 358 + 7}}));
+    EXPECT_EQ(marks, (std::set<std::pair<int, int>>{{start + 16 + 1, 358 + 4},
+                                                    {start + 56 + 2, 358 + 2},
+                                                    {start + 56 + 2, 358 + 7}}));
     // Enter connected to that host and port.
     EXPECT_GT(s.firstWith(334, "SYNCHRONISING"), 20);
     EXPECT_EQ(readLastAddress(s.tg.platform, keep), "my-host:47600");

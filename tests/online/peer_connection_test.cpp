@@ -61,7 +61,8 @@ TEST_F(Meeting, HostAndGuestGreetMeasureAndAgreeOnTheLargerDelay) {
         SCOPED_TRACE(std::to_string(c.hostWish) + " " + std::to_string(c.guestWish));
         auto host = make(OnlineRole::Host, c.hostWish);
         EXPECT_EQ(host->stage(), MeetingStage::Waiting);
-        run({host.get()}, [] { return false; }, 10);  // the host waits a while first
+        run(
+            {host.get()}, [] { return false; }, 10);  // the host waits a while first
         EXPECT_EQ(host->stage(), MeetingStage::Waiting);
         auto guest = make(OnlineRole::Guest, c.guestWish);
         EXPECT_EQ(guest->stage(), MeetingStage::Connecting);
@@ -134,21 +135,23 @@ TEST_F(Meeting, ASecondGuestIsToldAGameIsRunningAndTheFirstPlaysOn) {
     auto first = make(OnlineRole::Guest);
     ASSERT_TRUE(run({host.get(), first.get()}, [&] { return ready(*host) && ready(*first); }));
     auto second = make(OnlineRole::Guest);
-    ASSERT_TRUE(run({host.get(), first.get(), second.get()}, [&] { return ended(*second); }, 50));
+    ASSERT_TRUE(run(
+        {host.get(), first.get(), second.get()}, [&] { return ended(*second); }, 50));
     EXPECT_EQ(second->end(), MeetingEnd::GameRunning);
     EXPECT_EQ(host->refusedCount(), 1);
     EXPECT_TRUE(ready(*host));
     EXPECT_TRUE(ready(*first));
     // A second guest while the first is still greeting is told the same.
-    auto host2 = std::make_unique<PeerConnection>(
-        net.createLink(), settings(OnlineRole::Host, 47522), now);
-    auto early = std::make_unique<PeerConnection>(
-        net.createLink(), settings(OnlineRole::Guest, 47522), now);
-    auto late = std::make_unique<PeerConnection>(
-        net.createLink(), settings(OnlineRole::Guest, 47522), now);
+    auto host2 =
+        std::make_unique<PeerConnection>(net.createLink(), settings(OnlineRole::Host, 47522), now);
+    auto early =
+        std::make_unique<PeerConnection>(net.createLink(), settings(OnlineRole::Guest, 47522), now);
+    auto late =
+        std::make_unique<PeerConnection>(net.createLink(), settings(OnlineRole::Guest, 47522), now);
     early->step(now);
     late->step(now);
-    ASSERT_TRUE(run({host2.get(), early.get(), late.get()}, [&] { return ended(*late); }, 50));
+    ASSERT_TRUE(run(
+        {host2.get(), early.get(), late.get()}, [&] { return ended(*late); }, 50));
     EXPECT_EQ(late->end(), MeetingEnd::GameRunning);
 }
 
@@ -198,22 +201,24 @@ TEST_F(Meeting, LeavingOrVanishingEndsTheMeetingOnBothSides) {
         MeetingStage when;
         bool hostLeaves;
     };
-    for (const Case c : {Case{MeetingStage::Synchronising, true},
-                         Case{MeetingStage::Synchronising, false}, Case{MeetingStage::Ready, true},
-                         Case{MeetingStage::Ready, false}}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.when)) + (c.hostLeaves ? " host" : " guest"));
+    for (const Case c :
+         {Case{MeetingStage::Synchronising, true}, Case{MeetingStage::Synchronising, false},
+          Case{MeetingStage::Ready, true}, Case{MeetingStage::Ready, false}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.when)) +
+                     (c.hostLeaves ? " host" : " guest"));
         LoopbackNetwork fresh{[this] { return now; }};
-        auto host = std::make_unique<PeerConnection>(fresh.createLink(),
-                                                     settings(OnlineRole::Host), now);
-        auto guest = std::make_unique<PeerConnection>(
-            fresh.createLink(), settings(OnlineRole::Guest), now);
+        auto host =
+            std::make_unique<PeerConnection>(fresh.createLink(), settings(OnlineRole::Host), now);
+        auto guest =
+            std::make_unique<PeerConnection>(fresh.createLink(), settings(OnlineRole::Guest), now);
         ASSERT_TRUE(run({host.get(), guest.get()},
                         [&] { return host->stage() == c.when && guest->stage() == c.when; }));
         PeerConnection& leaver = c.hostLeaves ? *host : *guest;
         PeerConnection& stayer = c.hostLeaves ? *guest : *host;
         leaver.leave();
         EXPECT_EQ(leaver.end(), MeetingEnd::Left);
-        ASSERT_TRUE(run({&stayer}, [&] { return ended(stayer); }, 5));
+        ASSERT_TRUE(run(
+            {&stayer}, [&] { return ended(stayer); }, 5));
         EXPECT_EQ(stayer.end(), MeetingEnd::OpponentLeft);
     }
 }
@@ -225,8 +230,10 @@ TEST_F(Meeting, AHostLetsGoOfAPeerThatNeverGreetsAndIgnoresBytesThatAreNotOurs) 
     mute->service(0);
     mute->send(Bytes{'G', 'E', 'T', ' ', '/'}, Delivery::Reliable);
     const int64_t start = now;
-    ASSERT_TRUE(run({host.get()}, [&] { return host->stage() == MeetingStage::Greeting; }, 5));
-    ASSERT_TRUE(run({host.get()}, [&] { return host->stage() == MeetingStage::Waiting; }, 1000));
+    ASSERT_TRUE(run(
+        {host.get()}, [&] { return host->stage() == MeetingStage::Greeting; }, 5));
+    ASSERT_TRUE(run(
+        {host.get()}, [&] { return host->stage() == MeetingStage::Waiting; }, 1000));
     EXPECT_GE(now - start, 5000);
     mute->service(0);
     EXPECT_EQ(mute->state(), LinkState::Closed);
@@ -238,7 +245,8 @@ TEST_F(Meeting, AHostLetsGoOfAPeerThatNeverGreetsAndIgnoresBytesThatAreNotOurs) 
 TEST_F(Meeting, EveryWaitHasAnEnd) {
     {
         auto host = make(OnlineRole::Host);
-        ASSERT_TRUE(run({host.get()}, [&] { return ended(*host); }, 600000 / frameMs + 2));
+        ASSERT_TRUE(run(
+            {host.get()}, [&] { return ended(*host); }, 600000 / frameMs + 2));
         EXPECT_EQ(host->end(), MeetingEnd::NobodyCame);
     }
     {
@@ -253,7 +261,8 @@ TEST_F(Meeting, EveryWaitHasAnEnd) {
         welcome.version = thisGameVersion();
         host->send(encodeConnectMessage(welcome), Delivery::Reliable);
         const int64_t start = now;
-        ASSERT_TRUE(run({guest.get()}, [&] { return ended(*guest); }, 1000));
+        ASSERT_TRUE(run(
+            {guest.get()}, [&] { return ended(*guest); }, 1000));
         EXPECT_EQ(guest->end(), MeetingEnd::Lost);
         EXPECT_GE(now - start, 10000);
         EXPECT_LE(now - start, 10000 + 2 * frameMs);
@@ -262,9 +271,10 @@ TEST_F(Meeting, EveryWaitHasAnEnd) {
         // A host that never answers the Hello.
         auto host = net.createLink();
         host->host(47530);
-        auto guest = std::make_unique<PeerConnection>(
-            net.createLink(), settings(OnlineRole::Guest, 47530), now);
-        ASSERT_TRUE(run({guest.get()}, [&] { return ended(*guest); }, 1000));
+        auto guest = std::make_unique<PeerConnection>(net.createLink(),
+                                                      settings(OnlineRole::Guest, 47530), now);
+        ASSERT_TRUE(run(
+            {guest.get()}, [&] { return ended(*guest); }, 1000));
         EXPECT_EQ(guest->end(), MeetingEnd::NoAnswer);
     }
 }

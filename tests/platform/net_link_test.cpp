@@ -1,5 +1,7 @@
 // The network link: the real one over UDP on this machine's loopback, and the in-memory one of
 // tests, held to the same contract. Every wait is bounded in time.
+#include "platform/net_link.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "platform/loopback_link.h"
-#include "platform/net_link.h"
 #include "platform/net_link_udp.h"
 
 namespace quindle::test {
@@ -46,7 +47,6 @@ uint16_t hostOnFreePort(NetLink& link) {
     return 0;
 }
 
-
 // Short timings, so a link that stops answering is noticed within the test's time.
 const UdpLinkTimings quick{500, 1500};
 
@@ -60,9 +60,12 @@ Pair connectedPair() {
     p.port = hostOnFreePort(*p.host);
     EXPECT_EQ(p.host->state(), LinkState::Listening);
     EXPECT_TRUE(p.guest->connect("127.0.0.1", p.port));
-    EXPECT_TRUE(serviceUntil({p.host.get(), p.guest.get()}, [&] {
-        return p.host->state() == LinkState::Connected && p.guest->state() == LinkState::Connected;
-    })) << "host " << static_cast<int>(p.host->state()) << " guest "
+    EXPECT_TRUE(serviceUntil({p.host.get(), p.guest.get()},
+                             [&] {
+                                 return p.host->state() == LinkState::Connected &&
+                                        p.guest->state() == LinkState::Connected;
+                             }))
+        << "host " << static_cast<int>(p.host->state()) << " guest "
         << static_cast<int>(p.guest->state());
     return p;
 }
@@ -107,7 +110,8 @@ TEST(UdpLink, ReportsTheRoundTripOnceMessagesHaveBeenAnswered) {
     for (int i = 0; i < 100; ++i) {
         p.guest->send(bytesOf("x"), Delivery::Reliable);
         p.host->send(bytesOf("y"), Delivery::Reliable);
-        serviceUntil({p.host.get(), p.guest.get()}, [] { return false; }, 5);
+        serviceUntil(
+            {p.host.get(), p.guest.get()}, [] { return false; }, 5);
     }
     const int host = p.host->roundTripMs(), guest = p.guest->roundTripMs();
     // ENet starts from a guess of 500 ms; on loopback it falls well below that.
@@ -124,8 +128,8 @@ TEST(UdpLink, EitherSideNoticesTheOtherLeavingOrFallingSilent) {
         const auto start = Clock::now();
         p.guest->close();
         EXPECT_EQ(p.guest->state(), LinkState::Closed);
-        EXPECT_TRUE(serviceUntil({p.host.get()},
-                                 [&] { return p.host->state() == LinkState::Closed; }, 3000));
+        EXPECT_TRUE(serviceUntil(
+            {p.host.get()}, [&] { return p.host->state() == LinkState::Closed; }, 3000));
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));  // told, not timed out
         EXPECT_FALSE(p.host->send(bytesOf("late"), Delivery::Reliable));
         // The host lets the player go and waits for the next.
@@ -142,8 +146,8 @@ TEST(UdpLink, EitherSideNoticesTheOtherLeavingOrFallingSilent) {
         Pair p = connectedPair();
         ASSERT_EQ(p.host->state(), LinkState::Connected);
         const auto start = Clock::now();
-        EXPECT_TRUE(serviceUntil({p.host.get()},
-                                 [&] { return p.host->state() == LinkState::Closed; }, 6000));
+        EXPECT_TRUE(serviceUntil(
+            {p.host.get()}, [&] { return p.host->state() == LinkState::Closed; }, 6000));
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1000));
     }
 }
@@ -165,7 +169,8 @@ TEST(UdpLink, AHostTakesOnePlayerAndTellsAnotherWhyNot) {
     EXPECT_EQ(p.host->state(), LinkState::Connected);
     p.guest->send(bytesOf("still here"), Delivery::Reliable);
     std::optional<Bytes> got;
-    serviceUntil({p.host.get(), p.guest.get()}, [&] { return (got = p.host->receive()).has_value(); });
+    serviceUntil({p.host.get(), p.guest.get()},
+                 [&] { return (got = p.host->receive()).has_value(); });
     ASSERT_TRUE(got);
     EXPECT_EQ(std::string(got->begin(), got->end()), "still here");
 
@@ -194,8 +199,8 @@ TEST(UdpLink, AnAttemptNobodyAnswersEndsAndABadNameOrPortFails) {
     // A name that cannot be: looked up beside the game, then the link fails and says why.
     auto named = createUdpLink(quick);
     ASSERT_TRUE(named->connect("no-such-host.invalid", 47520));
-    EXPECT_TRUE(serviceUntil({named.get()}, [&] { return named->state() == LinkState::Failed; },
-                             10000));
+    EXPECT_TRUE(serviceUntil(
+        {named.get()}, [&] { return named->state() == LinkState::Failed; }, 10000));
     EXPECT_NE(named->lastError().find("no-such-host.invalid"), std::string::npos);
 
     // "localhost" is a name too, and reaches a host here.
@@ -203,8 +208,8 @@ TEST(UdpLink, AnAttemptNobodyAnswersEndsAndABadNameOrPortFails) {
     const uint16_t hostPort = hostOnFreePort(*host);
     auto local = createUdpLink(quick);
     ASSERT_TRUE(local->connect("localhost", hostPort));
-    EXPECT_TRUE(serviceUntil({host.get(), local.get()},
-                             [&] { return local->state() == LinkState::Connected; }, 10000));
+    EXPECT_TRUE(serviceUntil(
+        {host.get(), local.get()}, [&] { return local->state() == LinkState::Connected; }, 10000));
 
     // A port already taken cannot be hosted again.
     auto twice = createUdpLink(quick);
