@@ -29,13 +29,27 @@ size_t sizeOf(ConnectKind kind) {
         case ConnectKind::Ping:
         case ConnectKind::Pong:
             return connectHeaderSize + 4;
+        case ConnectKind::Rematch:
+            return connectHeaderSize + 2;
+        case ConnectKind::RoundStart:
+            return connectHeaderSize + 7;
     }
     return 0;
 }
 
 bool knownKind(uint8_t kind) {
     return kind >= static_cast<uint8_t>(ConnectKind::Hello) &&
-           kind <= static_cast<uint8_t>(ConnectKind::Ready);
+           kind <= static_cast<uint8_t>(ConnectKind::Rematch);
+}
+
+void putWord(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t wordAt(const uint8_t* data, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(data[i]) << (8 * i);
+    return value;
 }
 
 constexpr int lanRoundTripMs = 20;
@@ -69,9 +83,15 @@ std::vector<uint8_t> encodeConnectMessage(const ConnectMessage& m) {
             break;
         case ConnectKind::Ping:
         case ConnectKind::Pong:
-            for (int shift = 0; shift < 32; shift += 8) {
-                out.push_back(static_cast<uint8_t>(m.stamp >> shift));
-            }
+            putWord(out, m.stamp, 4);
+            break;
+        case ConnectKind::Rematch:
+            putWord(out, m.round, 2);
+            break;
+        case ConnectKind::RoundStart:
+            putWord(out, m.round, 2);
+            putWord(out, m.seed, 4);
+            out.push_back(m.parity);
             break;
         default:
             break;
@@ -109,10 +129,16 @@ std::optional<ConnectMessage> decodeConnectMessage(const uint8_t* data, size_t s
             break;
         case ConnectKind::Ping:
         case ConnectKind::Pong:
-            m.stamp = static_cast<uint32_t>(data[bodyAt]) |
-                      static_cast<uint32_t>(data[bodyAt + 1]) << 8 |
-                      static_cast<uint32_t>(data[bodyAt + 2]) << 16 |
-                      static_cast<uint32_t>(data[bodyAt + 3]) << 24;
+            m.stamp = wordAt(data + bodyAt, 4);
+            break;
+        case ConnectKind::Rematch:
+        case ConnectKind::RoundStart:
+            m.round = static_cast<uint16_t>(wordAt(data + bodyAt, 2));
+            if (m.round == 0) return std::nullopt;
+            if (m.kind == ConnectKind::Rematch) break;
+            m.seed = wordAt(data + bodyAt + 2, 4);
+            m.parity = data[bodyAt + 6];
+            if (m.parity > 1) return std::nullopt;
             break;
         default:
             break;

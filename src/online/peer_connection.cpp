@@ -206,6 +206,9 @@ void PeerConnection::handle(const ConnectMessage& m, int64_t nowMs) {
                 otherDelay_ = m.inputDelay;
             }
             break;
+        case ConnectKind::RoundStart:
+        case ConnectKind::Rematch:
+            break;  // the round's own, once it has the link
     }
 }
 

@@ -22,6 +22,12 @@ TEST(Handshake, EachKindHasItsExactBytesAndReadsBackTheSame) {
     ping.stamp = 0x12345678;
     ConnectMessage ready = message(ConnectKind::Ready);
     ready.inputDelay = 3;
+    ConnectMessage start = message(ConnectKind::RoundStart);
+    start.round = 0x0102;
+    start.seed = 0xCAFEF00D;
+    start.parity = 1;
+    ConnectMessage again = message(ConnectKind::Rematch);
+    again.round = 3;
     ConnectMessage busy = message(ConnectKind::Refusal);
     busy.reason = RefusalReason::GameRunning;
     struct Case {
@@ -42,6 +48,8 @@ TEST(Handshake, EachKindHasItsExactBytesAndReadsBackTheSame) {
         {busy, with(3, {2})},
         {ping, with(4, {0x78, 0x56, 0x34, 0x12})},
         {ready, with(6, {3})},
+        {start, with(7, {0x02, 0x01, 0x0D, 0xF0, 0xFE, 0xCA, 1})},
+        {again, with(8, {3, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.m.kind));
@@ -53,6 +61,11 @@ TEST(Handshake, EachKindHasItsExactBytesAndReadsBackTheSame) {
         EXPECT_EQ(back->protocol, onlineProtocolVersion);
         EXPECT_EQ(back->stamp, c.m.stamp);
         EXPECT_EQ(back->inputDelay, c.m.inputDelay);
+        EXPECT_EQ(back->seed, c.m.seed);
+        EXPECT_EQ(back->parity, c.m.parity);
+        if (c.m.kind == ConnectKind::RoundStart || c.m.kind == ConnectKind::Rematch) {
+            EXPECT_EQ(back->round, c.m.round);
+        }
         if (c.m.kind == ConnectKind::Refusal) {
             EXPECT_EQ(back->reason, c.m.reason);
         }
@@ -74,6 +87,12 @@ TEST(Handshake, MalformedBytesAreDropped) {
     readyTooSlow.back() = mostInputDelay + 1;
     Bytes oddReason = encodeConnectMessage(message(ConnectKind::Refusal));
     oddReason.back() = 9;
+    Bytes oddParity = encodeConnectMessage(message(ConnectKind::RoundStart));
+    oddParity.back() = 2;
+    ConnectMessage roundZero = message(ConnectKind::Rematch);
+    roundZero.round = 0;
+    ConnectMessage startZero = message(ConnectKind::RoundStart);
+    startZero.round = 0;
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"nothing", {}},
         {"header cut", Bytes(good.begin(), good.begin() + 9)},
@@ -82,10 +101,13 @@ TEST(Handshake, MalformedBytesAreDropped) {
         {"another magic", changed(0, 'X')},
         {"magic's last byte", changed(3, 'M')},
         {"kind 0", changed(4, 0)},
-        {"kind 7", changed(4, 7)},
+        {"kind 9", changed(4, 9)},
         {"kind 255", changed(4, 255)},
         {"delay past the most", readyTooSlow},
         {"unknown reason", oddReason},
+        {"parity 2", oddParity},
+        {"rematch of round 0", encodeConnectMessage(roundZero)},
+        {"start of round 0", encodeConnectMessage(startZero)},
         {"a round's bytes", Bytes{1, 0, 0, 0, 5, 0, 0, 0, 9, 9, 9, 9, 9, 9}},
     };
     for (const auto& [what, bytes] : cases) {
