@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* dataOption = "--data";
 
+#if QUINDLE_ONLINE
 // "--name VALUE" or "--name=VALUE"; with `optional`, a next argument that starts with '-' is
 // not the value. Sets given to whether a value came, false when "--name=" had none.
 bool optionValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
@@ -35,6 +36,7 @@ bool optionValue(const std::vector<std::string>& args, size_t& i, const std::str
 bool isOption(const std::string& arg, const std::string& name) {
     return arg == name || arg.rfind(name + "=", 0) == 0;
 }
+#endif
 
 }  // namespace
 
