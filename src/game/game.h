@@ -171,10 +171,19 @@ struct RoundState {
 
 // Where this run finds its pictures and sounds and keeps its save, and how it opens the
 // display: fixed by the command line before start-up, the same for the whole run.
+// An online battle asked for on the command line: it takes the place of the first title.
+enum class OnlineStart : int32_t { None = 0, Host = 1, Join = 2 };
+
 struct LaunchSettings {
     std::string dataFolder;             // "" or a folder ending in '/': prefixed to asset paths
     std::string savePath = "save.qdl";  // the working directory's, or one in the player's home
     int32_t displayDepth = -1;          // -1 asks the two questions; else 0, 16 or 32
+    OnlineStart onlineStart = OnlineStart::None;
+    uint16_t hostPort = defaultOnlinePort;  // --host PORT
+    std::string joinAddress;                // --join HOST[:PORT]; "" asks for it
+    int32_t inputDelay = -1;                // --delay TICKS, or -1: chosen from the round trip
+    // The file of the last address joined, in the player's state folder; "" keeps none.
+    std::string lastAddressPath;
 };
 
 struct Game {

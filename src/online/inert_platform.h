@@ -46,6 +46,11 @@ public:
     bool isRegularFile(const std::string&) override { asked(); }
     std::optional<std::vector<uint8_t>> readFile(const std::string&, size_t) override { asked(); }
     bool writeFileAtomic(const std::string&, const std::vector<uint8_t>&) override { asked(); }
+    void startTextInput() override { asked(); }
+    void stopTextInput() override { asked(); }
+    std::string takeTypedText() override { asked(); }
+    std::unique_ptr<NetLink> openNetLink() override { asked(); }
+    std::vector<std::string> localAddresses() override { asked(); }
     int askYesNoCancel(const std::string&) override { asked(); }
     void showError(const std::string&) override { asked(); }
     [[noreturn]] void endProgram(int) override { asked(); }

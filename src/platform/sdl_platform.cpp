@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/game_files.h"
+#include "platform/net_addresses.h"
 #include "platform/pcg_random.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_clock.h"
@@ -92,6 +93,18 @@ public:
         takeQueuedEvents();
         return input_.countJoypads();
     }
+    void startTextInput() override {
+        SDL_StartTextInput();
+        input_.state().setTextInput(true);
+    }
+    void stopTextInput() override {
+        SDL_StopTextInput();
+        input_.state().setTextInput(false);
+    }
+    std::string takeTypedText() override {
+        takeQueuedEvents();
+        return input_.state().takeTyped();
+    }
 
     SoundRef loadSound(const std::string& path, int looping) override {
         return files_.loadSound(path, looping);
@@ -126,6 +139,8 @@ public:
 
     int askYesNoCancel(const std::string& text) override;
     void showError(const std::string& text) override;
+    std::unique_ptr<NetLink> openNetLink() override { return createUdpLink(); }
+    std::vector<std::string> localAddresses() override { return thisMachineIpv4Addresses(); }
     [[noreturn]] void endProgram(int status) override;
     std::string lastError() const override { return lastError_; }
 
@@ -211,6 +226,8 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     if (!video_.started()) return false;
     audio_.open();
     if (!video_.open(width, height, depth, hertz, lastError_)) return false;
+    // Text comes only while a screen asks for it (SDL starts with it on).
+    SDL_StopTextInput();
     pumpEvents();
     return true;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
+
 namespace quindle {
 
 struct CommandLine {
@@ -11,6 +13,11 @@ struct CommandLine {
     Action action = Action::Play;
     int displayDepth = -1;   // -1: ask the start-up questions; 0 a window; 16 or 32 full screen
     std::string dataFolder;  // from --data, "" when not given
+    // Online battles: --host [PORT], --join [HOST[:PORT]], --delay TICKS.
+    OnlineStart onlineStart = OnlineStart::None;
+    uint16_t hostPort = defaultOnlinePort;
+    std::string joinAddress;  // "" with --join alone: the address is asked for
+    int delay = -1;
     std::string replayFile;  // from --replay: show this network round instead of playing
     std::string problem;     // what was wrong, for Action::Wrong
 };

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
+#include "online/replay_file.h"
 #include "platform/file_io.h"
 #include "platform/sdl_platform.h"
-#include "game/game.h"
 #include "shell/command_line.h"
 #include "shell/data_folders.h"
-#include "online/replay_file.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
     game.launch.dataFolder = folders.dataFolder;
     game.launch.savePath = folders.savePath;
     game.launch.displayDepth = line.displayDepth;
+    game.launch.onlineStart = line.onlineStart;
+    game.launch.hostPort = line.hostPort;
+    game.launch.joinAddress = line.joinAddress;
+    game.launch.inputDelay = line.delay;
+    game.launch.lastAddressPath = folders.lastAddressPath;
     if (!replay.empty()) quindle::runReplay(game, replay);
     quindle::runGame(game);
 }

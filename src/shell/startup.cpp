@@ -6,6 +6,9 @@
 
 #include "frontend/menus.h"
 #include "game/asset_list.h"
+#if QUINDLE_ONLINE
+#include "online/online_battle.h"
+#endif
 #include "game/screen.h"
 #include "online/replay_file.h"
 #include "online/replay_viewer.h"
@@ -99,6 +102,25 @@ int ask(Platform& p, const char* lastLine) {
         p.endProgram(1);
     }
     return answer;
+}
+
+// An online battle, from the menus or the command line; back to the title when it is over.
+void runOnline(Game& game, bool host, bool addressGiven) {
+#if QUINDLE_ONLINE
+    OnlineRequest request;
+    request.role = host ? OnlineRole::Host : OnlineRole::Guest;
+    request.port = game.launch.hostPort;
+    request.address = addressGiven ? game.launch.joinAddress : "";
+    request.delayOverride = game.launch.inputDelay;
+    request.lastAddressPath = game.launch.lastAddressPath;
+    // The online round is given here once there is one; until then a meeting stays on its
+    // last screen until Esc or the other side leaves.
+    runOnlineBattle(game, request, OnlineRoundPlayer{});
+#else
+    (void)game;
+    (void)host;
+    (void)addressGiven;
+#endif
 }
 
 }  // namespace
@@ -235,17 +257,34 @@ void runGame(Game& game) {
 
     p.flushInput();
 
+    // An online battle asked for on the command line comes in place of the first title.
+    OnlineStart fromCommandLine = game.launch.onlineStart;
     for (;;) {
         // The pointer shows over a window on the menus and keeps out of the way in a round.
         p.showPointer();
-        if (runMenus(game) == MenuResult::Quit) {
+        MenuResult choice = fromCommandLine == OnlineStart::Host   ? MenuResult::HostOnline
+                            : fromCommandLine == OnlineStart::Join ? MenuResult::JoinOnline
+                                                                   : runMenus(game);
+        const bool addressGiven = fromCommandLine == OnlineStart::Join;
+        fromCommandLine = OnlineStart::None;
+        if (choice == MenuResult::Quit) {
             writeSaveData(game);
             p.endProgram(0);
         }
-        p.hidePointer();
-        setUpRound(game);
-        playRound(game);
-        finishRound(game);
+        switch (choice) {
+            case MenuResult::Quit:
+                break;
+            case MenuResult::StartRound:
+                p.hidePointer();
+                setUpRound(game);
+                playRound(game);
+                finishRound(game);
+                break;
+            case MenuResult::HostOnline:
+            case MenuResult::JoinOnline:
+                runOnline(game, choice == MenuResult::HostOnline, addressGiven);
+                break;
+        }
     }
 }
 

@@ -98,6 +98,21 @@ TEST_F(RealPlatform, AutoRepeatIsNoPressAndFocusChangesForgetInput) {
 
 // F11 and Alt+Enter belong to the window, not the game: no screen sees them, whatever the
 // display; Enter without Alt, and Alt itself, stay the game's.
+TEST_F(RealPlatform, TextTypedComesThroughOnlyWhileTextInputIsOn) {
+    sdltest::pushText("a");
+    EXPECT_EQ(p->takeTypedText(), "");
+    p->startTextInput();
+    sdltest::pushText("my-");
+    sdltest::pushText("host:4");
+    EXPECT_EQ(p->takeTypedText(), "my-host:4");
+    sdltest::pushText("7");
+    p->flushInput();
+    EXPECT_EQ(p->takeTypedText(), "");
+    p->stopTextInput();
+    sdltest::pushText("b");
+    EXPECT_EQ(p->takeTypedText(), "");
+}
+
 TEST_F(RealPlatform, TheDisplaySwitchKeysNeverReachTheGame) {
     for (const bool withDisplay : {false, true}) {
         SCOPED_TRACE(withDisplay ? "in a window, switched back and forth" : "before the display");

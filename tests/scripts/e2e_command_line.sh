@@ -39,6 +39,14 @@ run_cli 0 '^Quindle [0-9]+\.[0-9]+\.[0-9]+$' '' --version
 run_cli 2 '' '^\./quindle: unknown argument --bogus' --bogus
 grep -q '^Usage: ' "$e2e_work/cli.err" || fail "a wrong argument does not show the usage on standard error"
 run_cli 2 '' 'colour depth' --fullscreen=24
+# The online options are read strictly too (in a build with online battles).
+if grep -q -- '--host' <(cd "$e2e_game" && ./quindle --help); then
+  run_cli 2 '' 'port of --host' --host 0
+  run_cli 2 '' 'port of --host' --host 65536
+  run_cli 2 '' '^\./quindle: --join takes a host' --join bad_name
+  run_cli 2 '' 'ticks of --delay' --delay 4
+  run_cli 2 '' 'do not go together' --host --join 127.0.0.1
+fi
 run_cli 1 '' '^Quindle: .*no display'
 [ "$(own_lines)" = 1 ] || fail "no display: $(own_lines) lines of the game's own, not 1"
 run_cli 1 '' '^Quindle: .*no display' --window

@@ -53,6 +53,9 @@ e2e_begin() {
   ln -s "$e2e_build/game/Graphics" "$e2e_game/Graphics"
   ln -s "$e2e_build/game/Audio" "$e2e_game/Audio"
   e2e_art=$e2e_build/game/Graphics
+  if (cd "$e2e_game" && ./quindle --help 2>/dev/null) | grep -q -- '--host'; then
+    main_menu_rows=(334 346 358 370 382)
+  fi
 
   # The pointer's picture and the window manager's close request, which xdotool cannot give.
   cc -O -o "$e2e_work/x_probe" -x c - -lX11 -lXfixes <<'EOF' || { echo "FAIL cannot build the X probe"; exit 1; }
@@ -451,7 +454,8 @@ crop_sum() {
 
 # ---------------------------------------------------------------- menus
 
-# The rows of the main menu and of the options menu, by the logical y of their letters.
+# The rows of the main menu and of the options menu, by the logical y of their letters. A
+# build with online battles has ONLINE BATTLE at 370 (see e2e_begin).
 main_menu_rows=(334 346 358 382)
 options_menu_rows=(310 322 334 346 358 370 394)
 
@@ -488,7 +492,8 @@ menu_goto() {
 }
 
 # main_menu <index>: from the title screen into the main menu and onto that row (0 SINGLE
-# PLAYER, 1 TWO PLAYER BATTLE, 2 OPTIONS, and the last BACK), then chooses it.
+# PLAYER, 1 TWO PLAYER BATTLE, 2 OPTIONS, 3 ONLINE BATTLE in a build with online battles, and
+# the last BACK), then chooses it.
 main_menu() {
   press space
   menu_goto "$1" "${main_menu_rows[@]}" && press space
