@@ -113,9 +113,14 @@ key_to() {  # key_to <name> <key>: a key held a moment, as a finger does
   sleep 0.3
 }
 quits_with_zero() {  # quits_with_zero <name>: Esc on its title ends it with status 0
-  local name=$1 pid
+  local name=$1 pid tries
   eval "pid=\$pid_$name"
-  key_to "$name" Escape
+  # An Esc at a time until it ends: on a busy machine a key given while a screen fades in is
+  # not seen, and an Esc on a message still shown only takes it to the title.
+  for tries in 1 2 3 4 5 6; do
+    key_to "$name" Escape
+    poll 3 eval "! kill -0 $pid 2>/dev/null" && break
+  done
   if poll 20 eval "! kill -0 $pid 2>/dev/null"; then
     wait "$pid"
     local status=$?
