@@ -234,7 +234,6 @@ void SdlVideo::setPointerWanted(bool wanted) {
 void SdlVideo::windowChanged(bool resized) {
     // A resize makes the window's pixels anew: a frame half drawn into the old ones is lost.
     if (resized && frameBegun_ && composingInWindow_) resizedUnderFrame_ = true;
-    if (resized) canvas_.forgetFrame();  // the window's pixels hold nothing of the last frame
     if (renderer_ && shownUntouched_) showTarget();
 }
 
