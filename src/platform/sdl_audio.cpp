@@ -1,6 +1,8 @@
 // The audio device's callback pulling the mixer, and the game thread's calls under its lock.
 #include "platform/sdl_audio.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 
 namespace quindle {
@@ -22,6 +24,13 @@ void SdlAudio::open() {
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts for us
         if (device_) SDL_PauseAudioDevice(device_, 0);
     }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (device_ && driver)
+        report_ = std::string(driver) + ", " +
+                  (asked && *asked ? "as SDL_AUDIODRIVER asks" : "the first of SDL's that works");
+    else
+        report_ = std::string("none, so the game runs silent: ") + SDL_GetError();
     silentMixedUntil_ = Clock::now();
 }
 

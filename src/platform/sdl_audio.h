@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -25,6 +26,8 @@ public:
     // clock, so sounds still end when they would have and their channels behave the same.
     void open();
     void close();
+    // Which audio driver plays the sound and why, or why there is none: for --verbose.
+    const std::string& report() const { return report_; }
     // Without a device: mixes, into nothing, the time that has passed since the last call.
     void advanceSilentMixer();
 
@@ -50,6 +53,7 @@ private:
     static void audioCallback(void* self, Uint8* stream, int bytes);
 
     SDL_AudioDeviceID device_ = 0;
+    std::string report_;
     Mixer mixer_;
     Clock::time_point silentMixedUntil_{};
     std::vector<int16_t> silentScratch_;

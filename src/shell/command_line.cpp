@@ -26,7 +26,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.action = CommandLine::Action::Version;
             return line;
         }
-        if (arg == "--window") {
+        if (arg == "--verbose") {
+            line.verbose = true;
+        } else if (arg == "--window") {
             line.displayDepth = 0;
         } else if (arg == "--fullscreen" || arg == "--fullscreen=32") {
             line.displayDepth = 32;
@@ -50,7 +52,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText(const std::string& name) {
     return "Usage: " + name +
-           " [--window | --fullscreen[=16|=32]] [--data DIR]\n"
+           " [--window | --fullscreen[=16|=32]] [--data DIR] [--verbose]\n"
            "Quindle, a puzzle game of stacking baggage, for one player or two.\n"
            "\n"
            "Without a display option the game asks whether to play full screen.\n"
@@ -59,6 +61,8 @@ std::string usageText(const std::string& name) {
            "  --fullscreen=16   play full screen in 16-bit colour\n"
            "  --data DIR        take the pictures and sounds from DIR (it holds Graphics/\n"
            "                    and Audio/), unless the working directory holds them\n"
+           "  --verbose         name on standard error the renderer and the audio driver in\n"
+           "                    use, and why they were chosen\n"
            "  --help            show this text and end\n"
            "  --version         show the version and end\n"
            "\n"

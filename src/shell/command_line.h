@@ -11,6 +11,7 @@ struct CommandLine {
     Action action = Action::Play;
     int displayDepth = -1;   // -1: ask the start-up questions; 0 a window; 16 or 32 full screen
     std::string dataFolder;  // from --data, "" when not given
+    bool verbose = false;    // --verbose: the renderer and audio driver named on standard error
     std::string problem;     // what was wrong, for Action::Wrong
 };
 

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    auto platform = quindle::createSdlPlatform();
+    auto platform = quindle::createSdlPlatform(line.verbose);
     if (!platform) {
         std::fprintf(stderr, "Quindle: the platform services could not be started\n");
         return 1;
