@@ -244,28 +244,77 @@ bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, ui
     return false;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Four pixels widened into 2 x 2 or 3 x 3 blocks, streamed to `multiple` rows whose starts are
+// 16-byte aligned: every store a whole 16 bytes, none read back.
+template <int multiple>
+void streamScaledRow(const uint32_t* from, int w, uint8_t* first, int pitch) {
+    int k = 0;
+    for (; k + 4 <= w; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        __m128i out[multiple];
+        if constexpr (multiple == 2) {
+            out[0] = _mm_unpacklo_epi32(v, v);
+            out[1] = _mm_unpackhi_epi32(v, v);
+        } else {
+            out[0] = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0));
+            out[1] = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1));
+            out[2] = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2));
+        }
+        for (int m = 0; m < multiple; ++m) {
+            auto* to = reinterpret_cast<__m128i*>(first + static_cast<ptrdiff_t>(m) * pitch) +
+                       k * multiple / 4;
+            for (int part = 0; part < multiple; ++part) _mm_stream_si128(to + part, out[part]);
+        }
+    }
+    for (; k < w; ++k)
+        for (int m = 0; m < multiple; ++m)
+            for (int n = 0; n < multiple; ++n)
+                reinterpret_cast<uint32_t*>(first + static_cast<ptrdiff_t>(m) * pitch)[k * multiple + n] = from[k];
+}
+#endif
+
+}  // namespace
+
 void copyScaled(const SDL_Surface* picture, SDL_Surface* onto, int x, int y, int multiple) {
     const int w = picture->w;
-    for (int row = 0; row < picture->h; ++row) {
-        const auto* from = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(picture->pixels) + static_cast<ptrdiff_t>(row) * picture->pitch);
-        uint8_t* first = static_cast<uint8_t*>(onto->pixels) +
-                         static_cast<ptrdiff_t>(y + row * multiple) * onto->pitch +
-                         static_cast<ptrdiff_t>(x) * 4;
-        auto* to = reinterpret_cast<uint32_t*>(first);
-        if (multiple == 2) {
-            for (int k = 0; k < w; ++k) {
-                const uint64_t two = from[k] * 0x100000001ull;
-                std::memcpy(to + 2 * k, &two, 8);
-            }
-        } else {
-            for (int k = 0; k < w; ++k)
-                for (int m = 0; m < multiple; ++m) to[k * multiple + m] = from[k];
+    const auto rowOf = [&](int row) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
+                                                 static_cast<ptrdiff_t>(row) * picture->pitch);
+    };
+    const auto firstOf = [&](int row) {
+        return static_cast<uint8_t*>(onto->pixels) +
+               static_cast<ptrdiff_t>(y + row * multiple) * onto->pitch +
+               static_cast<ptrdiff_t>(x) * 4;
+    };
+#if defined(__SSE2__)
+    // The window's memory is cold at every present: plain stores would first read every line.
+    const bool aligned = (reinterpret_cast<uintptr_t>(firstOf(0)) % 16) == 0 && onto->pitch % 16 == 0;
+    if (aligned && (multiple == 2 || multiple == 3)) {
+        for (int row = 0; row < picture->h; ++row) {
+            if (multiple == 2)
+                streamScaledRow<2>(rowOf(row), w, firstOf(row), onto->pitch);
+            else
+                streamScaledRow<3>(rowOf(row), w, firstOf(row), onto->pitch);
         }
-        const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(multiple) * 4;
-        for (int m = 1; m < multiple; ++m)
-            std::memcpy(first + static_cast<ptrdiff_t>(m) * onto->pitch, first, bytes);
+        endStreaming();
+        return;
     }
+#endif
+    // A row widened in the cache, then copied to its rows of the window.
+    std::vector<uint32_t> wide(static_cast<size_t>(w) * static_cast<size_t>(multiple));
+    const int bytes = static_cast<int>(wide.size() * 4);
+    for (int row = 0; row < picture->h; ++row) {
+        const uint32_t* from = rowOf(row);
+        for (int k = 0; k < w; ++k)
+            for (int m = 0; m < multiple; ++m) wide[static_cast<size_t>(k * multiple + m)] = from[k];
+        for (int m = 0; m < multiple; ++m)
+            copyStreaming(firstOf(row) + static_cast<ptrdiff_t>(m) * onto->pitch,
+                          reinterpret_cast<const uint8_t*>(wide.data()), bytes);
+    }
+    endStreaming();
 }
 
 }  // namespace quindle

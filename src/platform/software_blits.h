@@ -75,7 +75,7 @@ bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, ui
 
 // Copies the 32-bit picture onto the 32-bit surface of the same format, each pixel a block of
 // multiple x multiple pixels, the picture's corner at (x, y) (the whole of it inside): each
-// row is widened once straight into the surface and then copied to the rows below it.
+// row is widened once and streamed to its rows of the surface.
 void copyScaled(const SDL_Surface* picture, SDL_Surface* onto, int x, int y, int multiple);
 
 }  // namespace quindle
