@@ -9,11 +9,11 @@ source "$source_dir/tests/scripts/e2e_common.bash"
 e2e_begin "$1" "$source_dir"
 seconds=${BENCH_SECONDS:-30}
 
-cc -O2 -shared -fPIC -o "$e2e_work/present_times.so" "$source_dir/bench/present_times.c" -ldl ||
-  { fail "cannot build the present shim"; e2e_end; }
+present_times=$e2e_build/bench/helpers/present_times.so
+[ -f "$present_times" ] || { fail "$present_times is not built"; e2e_end; }
 
 measure() {  # measure <set-up>
-  export LD_PRELOAD=$e2e_work/present_times.so QUINDLE_PRESENT_TIMES=$e2e_work/presents.txt
+  export LD_PRELOAD=$present_times QUINDLE_PRESENT_TIMES=$e2e_work/presents.txt
   start_game
   unset LD_PRELOAD
   to_the_title || return
