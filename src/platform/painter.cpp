@@ -90,8 +90,8 @@ bool allOpaque(const std::vector<uint32_t>& argb) {
 
 // Whether the draw hides everything beneath its frame.
 bool coversAll(const PictureDraw& d) {
-    return d.held->opaque && (d.blend == BlendMode::Masked ||
-                              (d.blend == BlendMode::Alpha && d.tint.alpha == 255));
+    return d.held->opaque &&
+           (d.blend == BlendMode::Masked || (d.blend == BlendMode::Alpha && d.tint.alpha == 255));
 }
 
 }  // namespace
@@ -111,11 +111,11 @@ SDL_Texture* pictureTexture(SDL_Renderer* renderer, PictureCache& cache, const P
     Made made;
     made.width = p.width;
     made.height = p.height;
-    made.texture = opaqueFormat != 0 && allOpaque(px)
-                       ? makeOpaqueTexture(renderer, opaqueFormat, p.width, p.height,
-                                           convertOpaque(opaqueFormat, p.width, p.height,
-                                                         px.data()))
-                       : argbTexture(renderer, p.width, p.height, px.data());
+    made.texture =
+        opaqueFormat != 0 && allOpaque(px)
+            ? makeOpaqueTexture(renderer, opaqueFormat, p.width, p.height,
+                                convertOpaque(opaqueFormat, p.width, p.height, px.data()))
+            : argbTexture(renderer, p.width, p.height, px.data());
     if (!made.texture) return nullptr;
     return cache.add(key, std::move(made))->texture;
 }
@@ -155,8 +155,8 @@ void renderFrame(SDL_Renderer* renderer, SDL_Texture* texture, const PictureDraw
     SDL_RenderCopy(renderer, texture, &src, &dst);
 }
 
-void renderRect(SDL_Renderer* renderer, const SDL_Rect& area, BlendMode blend, uint8_t r,
-                uint8_t g, uint8_t b, uint8_t alpha) {
+void renderRect(SDL_Renderer* renderer, const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g,
+                uint8_t b, uint8_t alpha) {
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     switch (blend) {
         case BlendMode::Alpha:
@@ -177,6 +177,5 @@ void renderRect(SDL_Renderer* renderer, const SDL_Rect& area, BlendMode blend, u
     SDL_SetRenderDrawColor(renderer, r, g, b, alpha);
     SDL_RenderFillRect(renderer, &area);
 }
-
 
 }  // namespace quindle

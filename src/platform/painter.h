@@ -67,8 +67,8 @@ struct PictureDraw {
 // What a painter made from a picture for drawing it one way.
 struct Made {
     SDL_Texture* texture = nullptr;
-    SDL_Surface* surface = nullptr;  // a run-length picture for SDL's blit
-    std::vector<uint32_t> pixels;    // in the frame's format
+    SDL_Surface* surface = nullptr;                       // a run-length picture for SDL's blit
+    std::vector<uint32_t> pixels;                         // in the frame's format
     std::vector<std::vector<std::pair<int, int>>> spans;  // each row's opaque [start, end)
     int width = 0, height = 0;
     size_t bytes = 0;
@@ -81,8 +81,8 @@ struct MadeKey {
     ImageRef image;
     int frame;  // -1: the whole picture
     MadeKind kind;
-    uint64_t tint;    // Tint::key()
-    uint32_t extra;   // a sheet's hole colour (bit 24 set when it has holes)
+    uint64_t tint;   // Tint::key()
+    uint32_t extra;  // a sheet's hole colour (bit 24 set when it has holes)
     bool operator==(const MadeKey&) const = default;
 };
 
@@ -142,8 +142,7 @@ public:
 // or as spans straight onto the frame's pixels where they are at hand (surface gives them, null
 // when it cannot at the moment), the rest through the renderer with tint and opacity baked in.
 std::unique_ptr<Painter> makeSoftwarePainter(SDL_Renderer* renderer, Uint32 format, int width,
-                                             int height,
-                                             std::function<SDL_Surface*()> surface,
+                                             int height, std::function<SDL_Surface*()> surface,
                                              PictureCache& cache);
 
 // The way through the renderer: the frame of a texture (made for the draw's way)
@@ -154,7 +153,7 @@ void renderFrame(SDL_Renderer* renderer, SDL_Texture* texture, const PictureDraw
 // Modulated), from the cache. Null when SDL cannot make it.
 SDL_Texture* pictureTexture(SDL_Renderer* renderer, PictureCache& cache, const PictureDraw& draw,
                             Uint32 opaqueFormat);
-void renderRect(SDL_Renderer* renderer, const SDL_Rect& area, BlendMode blend, uint8_t r,
-                uint8_t g, uint8_t b, uint8_t alpha);
+void renderRect(SDL_Renderer* renderer, const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g,
+                uint8_t b, uint8_t alpha);
 
 }  // namespace quindle

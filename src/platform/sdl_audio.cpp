@@ -1,9 +1,8 @@
 // The audio device's callback pulling the mixer, and the game thread's calls under its lock.
 #include "platform/sdl_audio.h"
 
-#include <cstdlib>
-
 #include <algorithm>
+#include <cstdlib>
 
 namespace quindle {
 

@@ -100,8 +100,8 @@ SDL_Renderer* SdlVideo::createRenderer(Uint32 flags) {
         const std::string glName = glRendererName();
         if (!named && isSoftwareRasteriser(glName)) {
             SDL_DestroyRenderer(renderer);
-            renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE |
-                                                       (flags & ~SDL_RENDERER_ACCELERATED));
+            renderer = SDL_CreateRenderer(
+                window_, -1, SDL_RENDERER_SOFTWARE | (flags & ~SDL_RENDERER_ACCELERATED));
             rendererReason_ = "OpenGL here is " + glName +
                               ", a software rasteriser, so SDL's own software renderer draws "
                               "(SDL_RENDER_DRIVER=opengl chooses OpenGL all the same)";
@@ -170,8 +170,8 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
         for (Uint32 i = 0; i < info.num_texture_formats; ++i)
             if (info.texture_formats[i] == SDL_PIXELFORMAT_RGB565) format = SDL_PIXELFORMAT_RGB565;
     }
-    softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    softwareRenderer_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // The picture is drawn in memory of our own by SDL's software renderer and the canvas's
     // copies straight onto its pixels, whatever renderer shows the window: the same pixels on
     // every machine. The present scales it into the window (with the software renderer at
@@ -295,8 +295,8 @@ void SdlVideo::showFrame() {
         return;
     }
     if (!upload_) {
-        upload_ = SDL_CreateTexture(renderer_, frame_->format->format,
-                                    SDL_TEXTUREACCESS_STREAMING, width_, height_);
+        upload_ = SDL_CreateTexture(renderer_, frame_->format->format, SDL_TEXTUREACCESS_STREAMING,
+                                    width_, height_);
         if (upload_) SDL_SetTextureScaleMode(upload_, SDL_ScaleModeNearest);
     }
     if (!upload_) return;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/canvas.h"
-#include "platform/sdl_presenter.h"
 #include "platform/sdl_clock.h"
+#include "platform/sdl_presenter.h"
 #include "platform/timing.h"
 
 namespace quindle {

@@ -147,7 +147,7 @@ constexpr unsigned div255(unsigned v) { return (v + 1 + (v >> 8)) >> 8; }
 #if defined(QUINDLE_AVX2)
 // The same sums as blendRow32, eight pixels at a time where the processor has AVX2.
 __attribute__((target("avx2"))) int blendRow32Avx2(uint32_t* px, int count, unsigned inva,
-                                                     uint32_t add, uint32_t keep) {
+                                                   uint32_t add, uint32_t keep) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i mul = _mm256_set1_epi16(static_cast<short>(inva));
     const __m256i one = _mm256_set1_epi16(1);
@@ -158,9 +158,12 @@ __attribute__((target("avx2"))) int blendRow32Avx2(uint32_t* px, int count, unsi
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + k));
         __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), mul);
         __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), mul);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, one), _mm256_srli_epi16(lo, 8)), 8);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
-        const __m256i out = _mm256_packus_epi16(_mm256_add_epi16(lo, addv), _mm256_add_epi16(hi, addv));
+        lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(lo, one), _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
+        const __m256i out =
+            _mm256_packus_epi16(_mm256_add_epi16(lo, addv), _mm256_add_epi16(hi, addv));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + k), _mm256_and_si256(out, keepv));
     }
     return k;
@@ -185,8 +188,7 @@ void blendRow32(uint32_t* px, int count, unsigned inva, uint32_t add, uint32_t k
         __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), mul);
         lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
         hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
-        const __m128i out =
-            _mm_packus_epi16(_mm_add_epi16(lo, addv), _mm_add_epi16(hi, addv));
+        const __m128i out = _mm_packus_epi16(_mm_add_epi16(lo, addv), _mm_add_epi16(hi, addv));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), _mm_and_si128(out, keepv));
     }
 #endif
@@ -214,9 +216,10 @@ bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, ui
         const uint32_t add = (f.Amask ? a << 24 : 0) | (pr << 16) | (pg << 8) | pb;
         const uint32_t keep = f.Amask ? 0xFFFFFFFFu : 0x00FFFFFFu;
         for (int row = area.y; row < area.y + area.h; ++row)
-            blendRow32(reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(row) * onto->pitch) +
-                           area.x,
-                       area.w, inva, add, keep);
+            blendRow32(
+                reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(row) * onto->pitch) +
+                    area.x,
+                area.w, inva, add, keep);
         return true;
     }
     if (f.BytesPerPixel == 2 && f.Rmask == 0xF800u && f.Gmask == 0x07E0u && f.Bmask == 0x001Fu) {
@@ -231,8 +234,9 @@ bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, ui
             table[2][v] = static_cast<uint16_t>((div255(inva * cb) + pb) >> 3);
         }
         for (int row = area.y; row < area.y + area.h; ++row) {
-            auto* px = reinterpret_cast<uint16_t*>(base + static_cast<ptrdiff_t>(row) * onto->pitch) +
-                       area.x;
+            auto* px =
+                reinterpret_cast<uint16_t*>(base + static_cast<ptrdiff_t>(row) * onto->pitch) +
+                area.x;
             for (int k = 0; k < area.w; ++k) {
                 const unsigned v = px[k];
                 px[k] = static_cast<uint16_t>(table[0][v >> 11] | table[1][(v >> 5) & 63] |
@@ -272,7 +276,8 @@ void streamScaledRow(const uint32_t* from, int w, uint8_t* first, int pitch) {
     for (; k < w; ++k)
         for (int m = 0; m < multiple; ++m)
             for (int n = 0; n < multiple; ++n)
-                reinterpret_cast<uint32_t*>(first + static_cast<ptrdiff_t>(m) * pitch)[k * multiple + n] = from[k];
+                reinterpret_cast<uint32_t*>(first + static_cast<ptrdiff_t>(m) *
+                                                        pitch)[k * multiple + n] = from[k];
 }
 #endif
 
@@ -291,7 +296,8 @@ void copyScaled(const SDL_Surface* picture, SDL_Surface* onto, int x, int y, int
     };
 #if defined(__SSE2__)
     // The window's memory is cold at every present: plain stores would first read every line.
-    const bool aligned = (reinterpret_cast<uintptr_t>(firstOf(0)) % 16) == 0 && onto->pitch % 16 == 0;
+    const bool aligned =
+        (reinterpret_cast<uintptr_t>(firstOf(0)) % 16) == 0 && onto->pitch % 16 == 0;
     if (aligned && (multiple == 2 || multiple == 3)) {
         for (int row = 0; row < picture->h; ++row) {
             if (multiple == 2)
@@ -309,7 +315,8 @@ void copyScaled(const SDL_Surface* picture, SDL_Surface* onto, int x, int y, int
     for (int row = 0; row < picture->h; ++row) {
         const uint32_t* from = rowOf(row);
         for (int k = 0; k < w; ++k)
-            for (int m = 0; m < multiple; ++m) wide[static_cast<size_t>(k * multiple + m)] = from[k];
+            for (int m = 0; m < multiple; ++m)
+                wide[static_cast<size_t>(k * multiple + m)] = from[k];
         for (int m = 0; m < multiple; ++m)
             copyStreaming(firstOf(row) + static_cast<ptrdiff_t>(m) * onto->pitch,
                           reinterpret_cast<const uint8_t*>(wide.data()), bytes);

@@ -74,8 +74,7 @@ private:
 // The frame's pixels when the platform hands them over as they are at the moment.
 SDL_Surface* SoftwarePainter::directSurface() const {
     SDL_Surface* s = surface_ ? surface_() : nullptr;
-    if (!s || s->w != width_ || s->h != height_ || s->format->format != format_ ||
-        SDL_MUSTLOCK(s))
+    if (!s || s->w != width_ || s->h != height_ || s->format->format != format_ || SDL_MUSTLOCK(s))
         return nullptr;
     return s;
 }
@@ -156,8 +155,7 @@ void SoftwarePainter::image(const PictureDraw& d) {
             return;
         }
     }
-    SDL_Texture* t =
-        pictureTexture(renderer_, cache_, d, copiesAsMemory(format_) ? format_ : 0);
+    SDL_Texture* t = pictureTexture(renderer_, cache_, d, copiesAsMemory(format_) ? format_ : 0);
     if (t) renderFrame(renderer_, t, d, f, d.x, d.y);
 }
 
@@ -169,8 +167,7 @@ void SoftwarePainter::tile(const PictureDraw& d) {
     }
     settle();
     blank_ = false;
-    SDL_Texture* t =
-        pictureTexture(renderer_, cache_, d, copiesAsMemory(format_) ? format_ : 0);
+    SDL_Texture* t = pictureTexture(renderer_, cache_, d, copiesAsMemory(format_) ? format_ : 0);
     if (!t) return;
     const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
     const int64_t startX = clip_.x - sheetOffset(clip_.x, d.x, f.width);
@@ -249,8 +246,8 @@ bool SoftwarePainter::tileFromSheet(const PictureDraw& d) {
     return true;
 }
 
-void SoftwarePainter::rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g,
-                           uint8_t b, uint8_t alpha) {
+void SoftwarePainter::rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+                           uint8_t alpha) {
     settle();
     blank_ = false;
     // A translucent rectangle (a fade) blended by our own loop, to the same pixels as SDL's.
@@ -330,8 +327,8 @@ void SoftwarePainter::copyHeldSheet(SDL_Surface* onto, const Made* over, int x, 
         int done = a.x;
         for (const auto& [s0, s1] : over->spans[static_cast<size_t>(row - y)]) {
             const int c0 = std::clamp(x + s0, std::max(clip_.x, a.x), a.x + a.w);
-            const int c1 = std::clamp(x + s1, std::max(clip_.x, a.x),
-                                      std::min(clip_.x + clip_.w, a.x + a.w));
+            const int c1 =
+                std::clamp(x + s1, std::max(clip_.x, a.x), std::min(clip_.x + clip_.w, a.x + a.w));
             if (c1 <= c0) continue;
             if (c0 > done)
                 std::memcpy(to + done * 4, from + (done - a.x), static_cast<size_t>(c0 - done) * 4);

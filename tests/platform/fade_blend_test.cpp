@@ -1,8 +1,7 @@
 // The fades' translucent rectangle blended by our own loop leaves exactly the pixels SDL's
 // blended fill leaves, in every format the frame is drawn in.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -15,13 +14,13 @@ constexpr int side = 256;
 
 // Every value of every channel: red runs along x, green down y, blue and alpha across both.
 SDL_Surface* everyValue(Uint32 format) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, SDL_BITSPERPIXEL(format), format);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, side, side, SDL_BITSPERPIXEL(format), format);
     if (!s) return nullptr;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            const Uint32 px =
-                SDL_MapRGBA(s->format, static_cast<Uint8>(x), static_cast<Uint8>(y),
-                            static_cast<Uint8>(x + y), static_cast<Uint8>(x * 7 + y));
+            const Uint32 px = SDL_MapRGBA(s->format, static_cast<Uint8>(x), static_cast<Uint8>(y),
+                                          static_cast<Uint8>(x + y), static_cast<Uint8>(x * 7 + y));
             auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
             std::memcpy(row + x * s->format->BytesPerPixel, &px, s->format->BytesPerPixel);
         }
@@ -68,7 +67,8 @@ TEST(FadeBlend, OurLoopLeavesThePixelsOfSdlsBlendedFill) {
             ASSERT_TRUE(blendRect(byUs, area, r, g, b, static_cast<uint8_t>(alpha)));
             if (std::memcmp(bySdl->pixels, byUs->pixels, bytes) != 0 && differing++ < 3) {
                 for (size_t k = 0; k < bytes; ++k) {
-                    if (static_cast<Uint8*>(bySdl->pixels)[k] != static_cast<Uint8*>(byUs->pixels)[k]) {
+                    if (static_cast<Uint8*>(bySdl->pixels)[k] !=
+                        static_cast<Uint8*>(byUs->pixels)[k]) {
                         ADD_FAILURE() << "opacity " << alpha << ", colour " << std::hex << rgb
                                       << ": first differing byte " << std::dec << k;
                         break;

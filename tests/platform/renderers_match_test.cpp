@@ -35,11 +35,14 @@ public:
     std::map<int, int> keys;
     int stopAfter = 0;
 
-    bool openGraphics(int w, int h, int d, int hz) override { return real_.openGraphics(w, h, d, hz); }
+    bool openGraphics(int w, int h, int d, int hz) override {
+        return real_.openGraphics(w, h, d, hz);
+    }
     void presentFrame(Present) override {
         real_.presentFrame(Present::Now);
         ++presents_;
-        if (auto k = keep.find(presents_); k != keep.end()) kept_[k->second] = sdltest::lastPresented();
+        if (auto k = keep.find(presents_); k != keep.end())
+            kept_[k->second] = sdltest::lastPresented();
         if (auto k = keys.find(presents_); k != keys.end()) ++pending_[k->second];
         now_ += 16;
         if (stopAfter > 0 && presents_ >= stopAfter) throw Stop{};
@@ -55,7 +58,8 @@ public:
     void drawRect(int x, int y, int w, int h) override { real_.drawRect(x, y, w, h); }
     void setMaskColour(int r, int g, int b) override { real_.setMaskColour(r, g, b); }
     ImageRef loadImage(const std::string& path) override { return real_.loadImage(path); }
-    ImageRef loadImageStrip(const std::string& path, int cw, int ch, int first, int count) override {
+    ImageRef loadImageStrip(const std::string& path, int cw, int ch, int first,
+                            int count) override {
         return real_.loadImageStrip(path, cw, ch, first, count);
     }
     void hidePointer() override { real_.hidePointer(); }
@@ -241,8 +245,8 @@ TEST(RealWindow, OpenGlShowsTheFramesOfTheSoftwareRenderer) {
                                                        static_cast<int>((b >> s) & 255)));
                     if (most == 1) ++offByOne;
                     if (most > 1 && wrong++ < 3)
-                        ADD_FAILURE() << "pixel " << x << "," << y << ": software " << std::hex
-                                      << a << ", OpenGL " << b;
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": software " << std::hex << a
+                                      << ", OpenGL " << b;
                 }
             }
             EXPECT_EQ(wrong, 0) << "pixels that differ by more than one step";

@@ -1,8 +1,7 @@
 // The present's whole-multiple copy: every picture pixel becomes a block of its own colour at
 // its place in the window, nothing around the picture is touched.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -31,11 +30,13 @@ TEST(ScaledCopy, EachPixelBecomesABlockInItsPlace) {
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB888);
     ASSERT_TRUE(picture);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) at(picture, x, y) = 0x010000u * static_cast<uint32_t>(x) + static_cast<uint32_t>(y);
+        for (int x = 0; x < w; ++x)
+            at(picture, x, y) = 0x010000u * static_cast<uint32_t>(x) + static_cast<uint32_t>(y);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Rows a multiple of 16 bytes long, so a picture at x = 0 takes the streamed copy.
-        const int ow = (w * c.multiple + 2 * c.x + 1 + 3) / 4 * 4, oh = h * c.multiple + 2 * c.y + 1;
+        const int ow = (w * c.multiple + 2 * c.x + 1 + 3) / 4 * 4,
+                  oh = h * c.multiple + 2 * c.y + 1;
         SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 24, SDL_PIXELFORMAT_RGB888);
         ASSERT_TRUE(window);
         constexpr uint32_t untouched = 0x00ABCDEFu;
@@ -45,7 +46,8 @@ TEST(ScaledCopy, EachPixelBecomesABlockInItsPlace) {
         for (int y = 0; y < oh; ++y) {
             for (int x = 0; x < ow; ++x) {
                 const int px = x - c.x, py = y - c.y;
-                const bool inside = px >= 0 && py >= 0 && px < w * c.multiple && py < h * c.multiple;
+                const bool inside =
+                    px >= 0 && py >= 0 && px < w * c.multiple && py < h * c.multiple;
                 const uint32_t want =
                     inside ? at(picture, px / c.multiple, py / c.multiple) : untouched;
                 if (at(window, x, y) != want && wrong++ < 3)
