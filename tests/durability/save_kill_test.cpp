@@ -11,17 +11,13 @@
 #include <random>
 #include <thread>
 
+#include "game/game.h"
 #include "platform/headless.h"
 #include "save/save_data.h"
-#include "game/game.h"
+#include "support/test_files.h"
 
 namespace quindle {
 namespace {
-
-std::vector<uint8_t> readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 SaveData saveWithScore(int32_t score, const char* name) {
     SaveData data;
@@ -49,7 +45,7 @@ TEST(SaveDurability, KilledMidSaveLeavesOldOrNewFile) {
             game.save = first;
             writeSaveData(game);
         }
-        ASSERT_EQ(readAll(file), firstBytes);
+        ASSERT_EQ(test::readBytes(file), firstBytes);
 
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -67,7 +63,7 @@ TEST(SaveDurability, KilledMidSaveLeavesOldOrNewFile) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        const std::vector<uint8_t> now = readAll(file);
+        const std::vector<uint8_t> now = test::readBytes(file);
         ASSERT_EQ(now.size(), static_cast<size_t>(saveFileSize)) << "after kill " << attempt;
         if (now == firstBytes) {
             ++sawFirst;
