@@ -109,7 +109,7 @@ public:
 
 private:
     void release(Made& made, bool rendererAlive);
-    static constexpr size_t budget = 48u << 20;
+    static constexpr size_t budget = 24u << 20;
     std::unordered_map<MadeKey, Made, MadeKeyHash> made_;
     size_t bytes_ = 0;
     uint64_t clock_ = 0;
