@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "game/game.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "save/save_data.h"
 #include "support/test_files.h"
 

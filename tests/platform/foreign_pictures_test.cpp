@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/picture.h"
 #include "support/foreign_files.h"
 #include "support/test_files.h"

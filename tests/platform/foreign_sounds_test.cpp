@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <numbers>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/sound_data.h"
 #include "support/foreign_files.h"
 #include "support/test_files.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/sound_data.h"
 #include "support/png_writer.h"
 #include "support/ogg_pages.h"

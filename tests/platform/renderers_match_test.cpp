@@ -13,7 +13,7 @@
 #include "frontend/play_screen.h"
 #include "game/bag_grid.h"
 #include "platform/sdl_platform.h"
-#include "platform/sdl_test_hooks.h"
+#include "platform/headless/sdl_test_hooks.h"
 #include "shell/round.h"
 #include "shell/startup.h"
 

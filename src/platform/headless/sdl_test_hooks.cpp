@@ -1,5 +1,5 @@
 // Synthetic SDL events and virtual joysticks for tests of the real platform.
-#include "platform/sdl_test_hooks.h"
+#include "platform/headless/sdl_test_hooks.h"
 
 #include <SDL.h>
 
