@@ -31,7 +31,7 @@ run: all
 # The fast loop: the headless suite without the runs of a virtual day and the tests of the real
 # binary under Xvfb (labels long and display); make test runs everything.
 check: test-deps all
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) -L '^(unit|scenario)$$'
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) -L '^(unit|scenario|realtime)$$'
 
 # Configured again after the test tools arrived, so the tests are part of the build.
 test: test-deps all

@@ -50,13 +50,16 @@ stop_game() {
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null
 }
+start_with_renderer() {  # the game alone draws with it, not the tools of the test
+  if [ -n "$renderer" ]; then export SDL_RENDER_DRIVER=$renderer; else unset SDL_RENDER_DRIVER; fi
+  start_game --verbose
+  export SDL_RENDER_DRIVER=software
+}
 # title_with <renderer or ""> <label>: the title's share with that renderer (SDL's pick for ""),
 # and what the game says it draws with.
 title_with() {
-  if [ -n "$1" ]; then export SDL_RENDER_DRIVER=$1; else unset SDL_RENDER_DRIVER; fi
-  start_game --verbose
-  export SDL_RENDER_DRIVER=software
-  to_the_title || return
+  renderer=$1
+  to_the_title start_with_renderer || return
   to_size 640 480 || return
   sleep 1
   eval "$2=\$(cpu_share \"\$game_pid\")"
@@ -66,23 +69,21 @@ title_with() {
 
 title2=0 title=0 round=0 battle=0 picked=0 forced=0
 # The title at the 2 x the game opens with on this screen, then at 1 x; then the round.
-start_game --verbose
-to_the_title || e2e_end
+to_the_title start_game --verbose || e2e_end
 window_geometry
 echo "   (window $win_w x $win_h; $(grep -m1 'renderer' "$e2e_work/game.err"))"
 sleep 3
 title2=$(cpu_share "$game_pid")
 to_size 640 480 || e2e_end
 title=$(cpu_share "$game_pid")
-press space space  # main menu, SINGLE PLAYER
+main_menu 0  # SINGLE PLAYER
 sleep 4            # past the menu's fade and the round's fade-in
 round=$(cpu_share "$game_pid")
 stop_game
 # A battle in a game of its own: the single-player round cannot be left for the menus.
-start_game
 to_the_title || e2e_end
 to_size 640 480 || e2e_end
-press space Down space  # main menu, TWO PLAYER BATTLE
+main_menu 1  # TWO PLAYER BATTLE
 sleep 4
 battle=$(cpu_share "$game_pid")
 stop_game

@@ -12,11 +12,15 @@ seconds=${BENCH_SECONDS:-30}
 present_times=$e2e_build/bench/helpers/present_times.so
 [ -f "$present_times" ] || { fail "$present_times is not built"; e2e_end; }
 
-measure() {  # measure <set-up>
-  export LD_PRELOAD=$present_times QUINDLE_PRESENT_TIMES=$e2e_work/presents.txt
+start_timed() {  # the game alone, not the tools of the test, times its presents
+  export LD_PRELOAD=$present_times
   start_game
   unset LD_PRELOAD
-  to_the_title || return
+}
+
+measure() {  # measure <set-up>
+  export QUINDLE_PRESENT_TIMES=$e2e_work/presents.txt
+  to_the_title start_timed || return
   sleep $((seconds + 2))
   press Escape  # quits: the closing fade is paced like the title, then the program ends
   wait_exit 30 || { fail "the game did not quit"; return; }

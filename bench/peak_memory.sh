@@ -9,15 +9,15 @@ e2e_begin "$1" "$source_dir"
 
 measure() {  # measure <set-up>
   rm -f "$e2e_game/save.qdl"
-  start_game
+  launch_until question 40 || { fail "the full-screen question did not show"; return; }
   peak=0
   (while kill -0 "$game_pid" 2>/dev/null; do
      awk '/VmHWM/ { print $2 }' "/proc/$game_pid/status" 2>/dev/null
      sleep 0.1
    done >"$e2e_work/peaks.txt") &
   local watcher=$!
-  to_the_title || return
-  press space space  # main menu, SINGLE PLAYER
+  question_to_title || return
+  main_menu 0  # SINGLE PLAYER
   sleep 3
   local lane
   for lane in Left Right Up Down Left Right; do

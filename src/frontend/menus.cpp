@@ -45,6 +45,19 @@ struct Row {
     int y;
 };
 
+// With online battles the main menu has a fifth row in the free place between OPTIONS and
+// BACK; no other row moves.
+#if QUINDLE_ONLINE
+constexpr int mainRowCount = 5;
+constexpr std::array<Row, mainRowCount> mainRows{{
+    {"SINGLE PLAYER", 334},
+    {"TWO PLAYER BATTLE", 346},
+    {"OPTIONS", 358},
+    {"ONLINE BATTLE", 370},
+    {"BACK", 382},
+}};
+enum MainRow : int { RowSingle = 0, RowBattle = 1, RowOptions = 2, RowOnline = 3, RowMainBack = 4 };
+#else
 constexpr int mainRowCount = 4;
 constexpr std::array<Row, mainRowCount> mainRows{{
     {"SINGLE PLAYER", 334},
@@ -53,6 +66,16 @@ constexpr std::array<Row, mainRowCount> mainRows{{
     {"BACK", 382},
 }};
 enum MainRow : int { RowSingle = 0, RowBattle = 1, RowOptions = 2, RowMainBack = 3 };
+#endif
+
+// The online battle screen: the main menu's style and places.
+constexpr int onlineRowCount = 3;
+constexpr std::array<Row, onlineRowCount> onlineRows{{
+    {"HOST A GAME", 334},
+    {"JOIN A GAME", 346},
+    {"BACK", 382},
+}};
+enum OnlineRow : int { RowHost = 0, RowJoin = 1, RowOnlineBack = 2 };
 
 constexpr int optionRowCount = 7;
 enum OptionRow : int {
@@ -113,7 +136,11 @@ std::string onOff(int32_t option) { return option == 1 ? "ON" : "OFF"; }
 
 // --- drawing shared by the screens and the closing fade: it only reads the game ---
 
-void drawBackdrop(const Game& game, float titleOpacity) {
+void drawBackdrop(const Game& game, float titleOpacity) { drawTitleBackdrop(game, titleOpacity); }
+
+}  // namespace
+
+void drawTitleBackdrop(const Game& game, float titleOpacity) {
     Platform& p = game.platform;
     p.clearScreen();
     resetDrawingState(p);
@@ -125,6 +152,8 @@ void drawBackdrop(const Game& game, float titleOpacity) {
     p.drawImage(game.assets.title, titleX, titleY, 0);
     p.setDrawAlpha(1.0f);
 }
+
+namespace {
 
 void drawNotice(const Game& game) {
     game.platform.setDrawColour(bright, bright, bright);
@@ -164,6 +193,12 @@ void drawTitleTexts(const Game& game, float titleOpacity, int blinkFrame, int bl
 void drawMainRows(const Game& game, int cursor) {
     for (int row = 0; row < mainRowCount; ++row) {
         drawRow(game, mainRows[row].text, centred, mainRows[row].y, row == cursor);
+    }
+}
+
+void drawOnlineRows(const Game& game, int cursor) {
+    for (int row = 0; row < onlineRowCount; ++row) {
+        drawRow(game, onlineRows[row].text, centred, onlineRows[row].y, row == cursor);
     }
 }
 
@@ -248,6 +283,7 @@ private:
         if (screen_ == OptionsMenu) optionsMenu();
         if (screen_ == RecordsScreen) recordsScreen();
         if (screen_ == CreditsScreen) creditsScreen();
+        if (screen_ == OnlineMenu) onlineMenu();
 
         drawOverlay(game_, overlayOpacity_);
         p_.presentFrame(Present::Paced);
@@ -287,7 +323,7 @@ private:
     void playInputSounds() {
         if (menuDirection_ != NoDirection) {
             lastMoveTime_ = p_.millisecs();
-            const bool moves = (screen_ == MainMenu && vertical()) ||
+            const bool moves = ((screen_ == MainMenu || screen_ == OnlineMenu) && vertical()) ||
                                (screen_ == OptionsMenu && (vertical() || menuCursor_ < RowRecords));
             if (moves) p_.playSound(game_.assets.menu);
         }
@@ -351,6 +387,13 @@ private:
                     menuCursor_ = RowOptionsBack;
                     spendInput();
                     break;
+#if QUINDLE_ONLINE
+                case RowOnline:
+                    screen_ = OnlineMenu;
+                    menuCursor_ = RowHost;
+                    spendInput();
+                    break;
+#endif
                 default:
                     showTitle();
                     break;
@@ -364,6 +407,33 @@ private:
             s.controlSchemeP2 =
                 s.controlSchemeP1 == SchemeWasdSpace ? SchemeCursorCtrl : SchemeWasdSpace;
         }
+    }
+
+    void onlineMenu() {
+        moveCursor(onlineRowCount);
+        drawOnlineRows(game_, menuCursor_);
+        if (select_) {
+            switch (menuCursor_) {
+                case RowHost:
+                    leave(MenuResult::HostOnline);
+                    break;
+                case RowJoin:
+                    leave(MenuResult::JoinOnline);
+                    break;
+                default:
+                    backToMainMenu();
+                    break;
+            }
+        }
+        if (back_) backToMainMenu();
+    }
+
+    void backToMainMenu() {
+        screen_ = MainMenu;
+#if QUINDLE_ONLINE
+        menuCursor_ = RowOnline;
+#endif
+        spendInput();
     }
 
     static void stepScheme(int32_t& scheme, int step) {
@@ -471,6 +541,7 @@ private:
                 drawTitleTexts(game_, titleOpacity_, blinkFrame_, blinkCycle_);
             }
             if (screen_ == MainMenu) drawMainRows(game_, menuCursor_);
+            if (screen_ == OnlineMenu) drawOnlineRows(game_, menuCursor_);
             drawNotice(game_);
             drawOverlay(game_, overlayOpacity_);
             p_.presentFrame(Present::Paced);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pcg_random.h"
 #include "platform/platform.h"
 
 namespace quindle {
@@ -137,6 +138,20 @@ struct CueEvent {
     int player, cue;
 };
 
+// One random draw as a trace shows it: the bounds asked for and the value drawn.
+struct RandomDraw {
+    int lo, hi, result;
+};
+
+// The random streams of a network round: one per player and one for the backdrop, so that
+// correcting one player's input never changes the other's bags. A local round has none and
+// draws everything from the platform's one stream.
+struct OwnStreams {
+    std::array<Pcg32*, 2> players{};
+    Pcg32* backdrop = nullptr;
+    std::vector<RandomDraw>* log = nullptr;  // every draw, in order, when set
+};
+
 // Rounds tick 20 times a second; the music plays at half volume.
 constexpr int roundTickRate = 20;
 constexpr float musicVolume = 0.5f;
@@ -156,10 +171,19 @@ struct RoundState {
 
 // Where this run finds its pictures and sounds and keeps its save, and how it opens the
 // display: fixed by the command line before start-up, the same for the whole run.
+// An online battle asked for on the command line: it takes the place of the first title.
+enum class OnlineStart : int32_t { None = 0, Host = 1, Join = 2 };
+
 struct LaunchSettings {
     std::string dataFolder;             // "" or a folder ending in '/': prefixed to asset paths
     std::string savePath = "save.qdl";  // the working directory's, or one in the player's home
     int32_t displayDepth = -1;          // -1 asks the two questions; else 0, 16 or 32
+    OnlineStart onlineStart = OnlineStart::None;
+    uint16_t hostPort = defaultOnlinePort;  // --host PORT
+    std::string joinAddress;                // --join HOST[:PORT]; "" asks for it
+    int32_t inputDelay = -1;                // --delay TICKS, or -1: chosen from the round trip
+    // The file of the last address joined, in the player's state folder; "" keeps none.
+    std::string lastAddressPath;
 };
 
 struct Game {
@@ -192,6 +216,13 @@ struct Game {
     RoundState round;
 
     std::vector<CueEvent>* cueLog = nullptr;
+
+    // Set only in the workspace a network round ticks in: its own random streams, the cues it
+    // collects instead of playing (the rollback session decides which are heard), and no
+    // record counters, which belong to each machine's save.
+    OwnStreams* ownStreams = nullptr;
+    std::vector<CueEvent>* heldCues = nullptr;
+    bool keepsRecords = true;
 
     PlayerState& player(int n) { return round.players[static_cast<size_t>(n - 1)]; }
     const PlayerState& player(int n) const { return round.players[static_cast<size_t>(n - 1)]; }

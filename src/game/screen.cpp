@@ -1,6 +1,8 @@
 // The drawing state every picture starts from, the backdrop's drift and the round's fade.
 #include "game/screen.h"
 
+#include "game/round_random.h"
+
 namespace quindle {
 
 namespace {
@@ -35,8 +37,9 @@ void stepFade(Game& game) {
 }
 
 void stepBackgroundDrift(Game& game) {
-    Platform& p = game.platform;
-    if (p.randomInt(0, driftTurnChance) == 1) game.driftDirection += p.randomInt(-1, 1);
+    if (backdropRandom(game, 0, driftTurnChance) == 1) {
+        game.driftDirection += backdropRandom(game, -1, 1);
+    }
     if (game.driftDirection < 0) game.driftDirection = driftDirections - 1;
     if (game.driftDirection > driftDirections - 1) game.driftDirection = 0;
     game.backgroundOffsetX += driftX[game.driftDirection];

@@ -81,7 +81,8 @@ void stepCheck(Game& game, int player) {
     BagGrid& grid = game.grid(player);
     MatchMask& mask = game.mask(player);
     RecordCounters& counters = game.save.recordCounters;
-    const bool countsLines = player == 1 && !game.battle();
+    const bool countsLines = player == 1 && !game.battle() && game.keepsRecords;
+    const bool countsSpecials = player == 1 && game.keepsRecords;
 
     for (int c = 1; c <= gridCells; ++c) mask[c] = keepCell;
 
@@ -110,13 +111,13 @@ void stepCheck(Game& game, int player) {
             if (grid[n] != SpecialBag) continue;
             const int32_t beneath = grid[n - 1];
             targetKind = isShadow(beneath) ? EmptyCell : beneath;
-            if (player == 1) {
+            if (countsSpecials) {
                 int32_t& fired = counters[SpecialBagsFired];
                 fired = countedUp(fired, std::numeric_limits<int32_t>::max());
             }
         }
     }
-    if (player == 1) {
+    if (countsSpecials) {
         int32_t& fired = counters[SpecialBagsFired];
         fired = std::min(fired, int32_t{specialBagsFiredCap});
     }

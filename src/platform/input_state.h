@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace quindle {
 
@@ -57,10 +58,27 @@ public:
         if (port >= 0 && port < portCount) buttons_[static_cast<size_t>(port)] = {};
     }
 
-    // Forgets every pending press and every held state.
+    // Typed text is kept only while text input is on, and never more than a line of it.
+    void setTextInput(bool on) {
+        textOn_ = on;
+        typed_.clear();
+    }
+    bool textInputOn() const { return textOn_; }
+    void textTyped(const std::string& text) {
+        constexpr size_t mostKept = 256;
+        if (textOn_ && typed_.size() + text.size() <= mostKept) typed_ += text;
+    }
+    std::string takeTyped() {
+        std::string text;
+        text.swap(typed_);
+        return text;
+    }
+
+    // Forgets every pending press and every held state, and the text typed.
     void flush() {
         keys_ = {};
         buttons_ = {};
+        typed_.clear();
     }
 
 private:
@@ -74,6 +92,8 @@ private:
     }
     std::array<Key, keyCount> keys_{};
     std::array<std::array<int, buttonCount>, portCount> buttons_{};
+    bool textOn_ = false;
+    std::string typed_;
 };
 
 }  // namespace quindle

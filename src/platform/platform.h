@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/net_link.h"
 
 namespace quindle {
 
@@ -103,6 +106,13 @@ public:
     virtual float joyAxisX(int port) = 0;
     virtual float joyAxisY(int port) = 0;
     virtual int countJoypads() = 0;
+    // Text typed as the keyboard layout makes it (letters, digits and marks whatever the keys'
+    // places), collected only between startTextInput and stopTextInput: for typing a name or
+    // an address. takeTypedText gives the characters (UTF-8) typed since it was last asked;
+    // flushInput forgets them.
+    virtual void startTextInput() = 0;
+    virtual void stopTextInput() = 0;
+    virtual std::string takeTypedText() = 0;
 
     // --- audio ---
     virtual SoundRef loadSound(const std::string& path, int looping) = 0;  // 0 on failure
@@ -131,6 +141,13 @@ public:
     // ones, never a torn file. Returns false (with lastError()) when it could not be written;
     // an existing file is then left as it was.
     virtual bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
+
+    // --- online battles ---
+    // A new link to another machine, neither hosting nor connecting yet; nullptr in a build
+    // without online battles.
+    virtual std::unique_ptr<NetLink> openNetLink() = 0;
+    // This machine's IPv4 addresses (loopback left out), for a host to tell the other player.
+    virtual std::vector<std::string> localAddresses() = 0;
 
     // --- message box, errors, process ---
     // Lines of text are separated by carriage returns. 1 Yes, 0 No, -1 Cancel or closed,

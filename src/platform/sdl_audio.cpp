@@ -11,18 +11,32 @@ constexpr int audioBufferFrames = 1024;
 }  // namespace
 
 void SdlAudio::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = mixerRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = audioBufferFrames;
-        want.callback = &SdlAudio::audioCallback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts for us
-        if (device_) SDL_PauseAudioDevice(device_, 0);
+    if (opened_) return;
+    opened_ = true;
+    openDevice();
+    silentMixedUntil_ = Clock::now();
+}
+
+void SdlAudio::close() {
+    closeDevice();
+    opened_ = held_ = false;
+}
+
+void SdlAudio::openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        report_ = std::string("none, so the game runs silent: ") + SDL_GetError();
+        return;
     }
+    SDL_AudioSpec want{};
+    want.freq = mixerRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = audioBufferFrames;
+    want.callback = &SdlAudio::audioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts for us
+    if (device_) SDL_PauseAudioDevice(device_, 0);
     const char* driver = SDL_GetCurrentAudioDriver();
     const char* asked = std::getenv("SDL_AUDIODRIVER");
     if (device_ && driver)
@@ -30,12 +44,29 @@ void SdlAudio::open() {
                   (asked && *asked ? "as SDL_AUDIODRIVER asks" : "the first of SDL's that works");
     else
         report_ = std::string("none, so the game runs silent: ") + SDL_GetError();
-    silentMixedUntil_ = Clock::now();
 }
 
-void SdlAudio::close() {
+void SdlAudio::closeDevice() {
     if (device_) SDL_CloseAudioDevice(device_);
     device_ = 0;
+    // Ends SDL's own audio threads too (the watch for a sound card to appear).
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::holdForMessageBox() {
+    if (!opened_ || held_) return;
+    advanceSilentMixer();
+    held_ = true;
+    closeDevice();
+}
+
+void SdlAudio::resumeAfterMessageBox() {
+    if (!held_) return;
+    held_ = false;
+    openDevice();
+    // Without a device the time of the box is mixed away as any other time; with one, the
+    // sound goes on from where it stopped.
+    if (device_) silentMixedUntil_ = Clock::now();
 }
 
 void SdlAudio::audioCallback(void* self, Uint8* stream, int bytes) {
@@ -45,7 +76,7 @@ void SdlAudio::audioCallback(void* self, Uint8* stream, int bytes) {
 }
 
 void SdlAudio::advanceSilentMixer() {
-    if (device_) return;
+    if (device_ || !opened_ || held_) return;
     const auto now = Clock::now();
     const auto elapsed = now - silentMixedUntil_;
     const int64_t frames = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
@@ -59,12 +90,14 @@ void SdlAudio::advanceSilentMixer() {
 }
 
 ChannelRef SdlAudio::play(std::shared_ptr<const SoundData> sound) {
+    open();
     advanceSilentMixer();
     AudioLock lock(device_);
     return mixer_.play(std::move(sound));
 }
 
 ChannelRef SdlAudio::allocate() {
+    open();
     AudioLock lock(device_);
     return mixer_.allocate();
 }

@@ -24,6 +24,9 @@ void SdlInput::handle(const SDL_Event& e) {
                 e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 input_.flush();
             break;
+        case SDL_TEXTINPUT:
+            input_.textTyped(e.text.text);
+            break;
         case SDL_QUIT:
             break;  // the game ends only from its title screen
         default:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/game_files.h"
+#include "platform/net_addresses.h"
 #include "platform/pcg_random.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_clock.h"
@@ -92,6 +93,18 @@ public:
         takeQueuedEvents();
         return input_.countJoypads();
     }
+    void startTextInput() override {
+        SDL_StartTextInput();
+        input_.state().setTextInput(true);
+    }
+    void stopTextInput() override {
+        SDL_StopTextInput();
+        input_.state().setTextInput(false);
+    }
+    std::string takeTypedText() override {
+        takeQueuedEvents();
+        return input_.state().takeTyped();
+    }
 
     SoundRef loadSound(const std::string& path, int looping) override {
         return files_.loadSound(path, looping);
@@ -125,9 +138,9 @@ public:
     }
 
     int askYesNoCancel(const std::string& text) override;
-    void showError(const std::string& text) override {
-        showErrorBox(video_.window(), video_.title(), text, video_.started());
-    }
+    void showError(const std::string& text) override;
+    std::unique_ptr<NetLink> openNetLink() override { return createUdpLink(); }
+    std::vector<std::string> localAddresses() override { return thisMachineIpv4Addresses(); }
     [[noreturn]] void endProgram(int status) override;
     std::string lastError() const override { return lastError_; }
 
@@ -162,10 +175,12 @@ SdlPlatform::SdlPlatform(bool verbose) : verbose_(verbose) {
     // otherwise hand them to OpenGL, which on a machine without a GPU is a software
     // rasteriser costing more CPU time than all our drawing.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    // No thread is started here: SDL shows the start-up questions from a forked process, and a
+    // fork beside a running thread can hang the child for ever. Sound starts once the display
+    // opens (or at its first use); the clock needs none of SDL's timer thread.
+    SDL_Init(SDL_INIT_EVENTS);
     video_.start(lastError_);
     input_.open();
-    audio_.open();
 }
 
 SdlPlatform::~SdlPlatform() { closeAll(); }
@@ -198,8 +213,8 @@ void SdlPlatform::takeEvent(const SDL_Event& e) {
     // The switch between window and full screen is the platform's own: the game never sees its
     // keys.
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-        const bool altHeld = input_.state().keyHeld(vk::LeftAlt) != 0 ||
-                             input_.state().keyHeld(vk::RightAlt) != 0;
+        const bool altHeld =
+            input_.state().keyHeld(vk::LeftAlt) != 0 || input_.state().keyHeld(vk::RightAlt) != 0;
         if (video_.takeDisplaySwitchKey(e.key, altHeld)) return;
     }
     input_.handle(e);
@@ -210,7 +225,10 @@ void SdlPlatform::takeEvent(const SDL_Event& e) {
 
 bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     if (!video_.started()) return false;
+    audio_.open();
     if (!video_.open(width, height, depth, hertz, lastError_)) return false;
+    // Text comes only while a screen asks for it (SDL starts with it on).
+    SDL_StopTextInput();
     if (verbose_) {
         std::fprintf(stderr, "Quindle: renderer %s: %s\n", video_.rendererName().c_str(),
                      video_.rendererReason().c_str());
@@ -230,12 +248,20 @@ void SdlPlatform::presentFrame(Present mode) {
 
 int SdlPlatform::askYesNoCancel(const std::string& text) {
     if (!video_.started()) return askNotShown;  // lastError() says why
+    audio_.holdForMessageBox();
     const auto answer = askYesNoCancelBox(video_.window(), video_.title(), text, lastError_);
+    audio_.resumeAfterMessageBox();
     if (!answer) return askNotShown;
     // The keys that answered the box belong to it, not to the game.
     pumpEvents();
     input_.state().flush();
     return *answer;
+}
+
+void SdlPlatform::showError(const std::string& text) {
+    audio_.holdForMessageBox();
+    showErrorBox(video_.window(), video_.title(), text, video_.started());
+    audio_.resumeAfterMessageBox();
 }
 
 void SdlPlatform::endProgram(int status) {

@@ -2,10 +2,12 @@
 #include "platform/sdl_video.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "platform/display_reach.h"
 #include "platform/sdl_display_switch.h"
 #include "platform/software_blits.h"
 
@@ -19,22 +21,69 @@ constexpr int vsyncProbeFrames = 8;
 constexpr const char* videoOfWindow = "quindle-video";
 }  // namespace
 
+namespace {
+
+// SDL's own words, kept only when they are text: after some failures SDL's error string is
+// left pointing at freed memory.
+std::string printableSdlError() {
+    std::string text = SDL_GetError();
+    for (const char c : text) {
+        if (c < ' ' || c > '~') return {};
+    }
+    return text;
+}
+
+class SdlDisplayConnection final : public DisplayConnection {
+public:
+    explicit SdlDisplayConnection(const DisplayName& name) : name_(name) {}
+
+    bool start() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            sdlError_ = printableSdlError();
+            return false;
+        }
+        // With no screen at all SDL falls back to drawing into memory, where nobody could
+        // play: that counts as no display unless it was asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+            !videoDriverListNames(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            sdlError_.clear();
+            return false;
+        }
+        return true;
+    }
+    bool listening() override {
+        return displayServerListens(name_, std::getenv("XDG_RUNTIME_DIR"));
+    }
+    std::optional<std::string> refusal() override {
+        if (name_.variable != "DISPLAY") return std::nullopt;
+        auto why = xServerRefusal(name_.value, std::getenv("XAUTHORITY"), std::getenv("HOME"));
+        if (why && why->empty()) return sdlError_;
+        return why;
+    }
+    std::string sdlReason() override { return sdlError_; }
+    int64_t nowMs() override { return static_cast<int64_t>(SDL_GetTicks64()); }
+    void sleepMs(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
+    void say(const std::string& line) override {
+        std::fprintf(stderr, "Quindle: %s\n", line.c_str());
+    }
+
+private:
+    DisplayName name_;
+    std::string sdlError_;
+};
+
+}  // namespace
+
 bool SdlVideo::start(std::string& error) {
-    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started_) {
-        error = std::string("no display: ") + SDL_GetError();
-        return false;
-    }
-    // With no screen at all SDL falls back to drawing into memory, where nobody could play:
-    // that counts as no display unless it was asked for by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !(asked && std::strcmp(asked, driver) == 0)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        started_ = false;
-        error = "no display (neither DISPLAY nor WAYLAND_DISPLAY leads to a screen)";
-    }
+    const DisplayName name = displayNamed(SDL_GetHint(SDL_HINT_VIDEODRIVER), std::getenv("DISPLAY"),
+                                          std::getenv("WAYLAND_DISPLAY"));
+    SdlDisplayConnection connection(name);
+    const auto problem = startDisplay(connection, name);
+    started_ = !problem;
+    if (problem) error = *problem;
     return started_;
 }
 

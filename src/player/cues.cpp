@@ -23,6 +23,10 @@ SoundRef cueSound(const AssetCatalogue& a, int cue) {
 }  // namespace
 
 void playCue(Game& game, int player, int cue) {
+    if (game.heldCues != nullptr) {
+        game.heldCues->push_back({player, cue});
+        return;
+    }
     ChannelRef& channel = game.cueChannel(player);
     // A fresh channel every time: cues never cut each other off.
     channel = game.platform.playSound(cueSound(game.assets, cue));

@@ -2,6 +2,7 @@
 #include "player/energy.h"
 
 #include "game/bag_grid.h"
+#include "game/round_random.h"
 
 namespace quindle {
 
@@ -38,8 +39,8 @@ void nextBag(Game& game, int player) {
     PlayerState& ps = game.player(player);
     int top = kindRangeTop(ps.level);
     // Both draws are always made, so the random stream does not depend on the level.
-    if (game.platform.randomInt(0, widenedDrawOdds) == 0) top = SpecialBag;
-    ps.bagKind = game.platform.randomInt(0, top);
+    if (playerRandom(game, player, 0, widenedDrawOdds) == 0) top = SpecialBag;
+    ps.bagKind = playerRandom(game, player, 0, top);
     // Only player 1 plays single-player rounds, and only there do special bags take over.
     if (!game.battle() && ps.level >= specialLevel) ps.bagKind = SpecialBag;
     ps.energy = fullEnergy;

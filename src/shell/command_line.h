@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
+
 namespace quindle {
 
 struct CommandLine {
@@ -12,6 +14,12 @@ struct CommandLine {
     int displayDepth = -1;   // -1: ask the start-up questions; 0 a window; 16 or 32 full screen
     std::string dataFolder;  // from --data, "" when not given
     bool verbose = false;    // --verbose: the renderer and audio driver named on standard error
+    // Online battles: --host [PORT], --join [HOST[:PORT]], --delay TICKS.
+    OnlineStart onlineStart = OnlineStart::None;
+    uint16_t hostPort = defaultOnlinePort;
+    std::string joinAddress;  // "" with --join alone: the address is asked for
+    int delay = -1;
+    std::string replayFile;  // from --replay: show this network round instead of playing
     std::string problem;     // what was wrong, for Action::Wrong
 };
 
@@ -21,5 +29,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 // The usage text, for --help and after a wrong argument; name is how the program was called.
 std::string usageText(const std::string& name);
 std::string versionText();
+// The game's version, as "1.0.0": replays name it, since only the same game replays a round.
+const char* gameVersion();
 
 }  // namespace quindle

@@ -32,6 +32,15 @@ std::string saveFolder(const FolderSearch& search) {
     return "";
 }
 
+// The player's state folder, likewise.
+std::string stateFolder(const FolderSearch& search) {
+    if (!search.xdgStateHome.empty() && search.xdgStateHome[0] == '/') {
+        return withSlash(search.xdgStateHome) + "quindle/";
+    }
+    if (!search.home.empty()) return withSlash(search.home) + ".local/state/quindle/";
+    return "";
+}
+
 std::string envOr(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -41,6 +50,8 @@ std::string envOr(const char* name) {
 
 GameFolders findGameFolders(const FolderSearch& search) {
     GameFolders result;
+    const std::string state = stateFolder(search);
+    if (!state.empty()) result.lastAddressPath = state + "last-address";
     result.tried.push_back(search.workingFolder);
     if (holdsGameFiles(search.workingFolder)) {
         result.found = true;
@@ -82,6 +93,7 @@ FolderSearch thisProgramSearch(const std::string& dataOption, const char* argv0)
     search.installedFromBinary = QUINDLE_DATA_FROM_BINARY;
     search.installedPath = QUINDLE_INSTALLED_DATA;
     search.xdgDataHome = envOr("XDG_DATA_HOME");
+    search.xdgStateHome = envOr("XDG_STATE_HOME");
     search.home = envOr("HOME");
     return search;
 }

@@ -14,6 +14,7 @@ struct FolderSearch {
     std::string installedFromBinary;  // the installed data folder, relative to binaryFolder
     std::string installedPath;        // the installed data folder configured at build time
     std::string xdgDataHome;          // $XDG_DATA_HOME
+    std::string xdgStateHome;         // $XDG_STATE_HOME
     std::string home;                 // $HOME
 };
 
@@ -22,6 +23,9 @@ struct GameFolders {
     std::string dataFolder;          // "" for the working directory, else ending in '/'
     std::string savePath;            // "save.qdl", or the one in the player's data folder
     std::vector<std::string> tried;  // the folders looked at, in order, for a message
+    // The last address joined in an online battle: always in the player's state folder,
+    // $XDG_STATE_HOME/quindle/ or ~/.local/state/quindle/; "" with no home at all.
+    std::string lastAddressPath;
 };
 
 // The first folder that holds both Graphics/ and Audio/: the working directory (the save then

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_platform.h"
 #include "game/game.h"
+#include "online/replay_file.h"
+#include "platform/file_io.h"
+#include "platform/sdl_platform.h"
 #include "shell/command_line.h"
 #include "shell/data_folders.h"
 #include "shell/startup.h"
@@ -43,6 +45,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // A replay file is judged whole before the platform starts, so a bad one costs one line.
+    std::vector<uint8_t> replay;
+    if (!line.replayFile.empty()) {
+        std::string problem;
+        if (!quindle::isRegularFilePath(line.replayFile) ||
+            !quindle::readWholeFile(line.replayFile, replay, problem,
+                                    quindle::online::maxReplayBytes + 1)) {
+            problem = "cannot be read" + (problem.empty() ? "" : ": " + problem);
+        } else {
+            problem = quindle::checkReplayFile(replay);
+        }
+        if (!problem.empty()) {
+            std::fprintf(stderr, "Quindle: %s: %s\n", line.replayFile.c_str(), problem.c_str());
+            return 1;
+        }
+    }
+
     auto platform = quindle::createSdlPlatform(line.verbose);
     if (!platform) {
         std::fprintf(stderr, "Quindle: the platform services could not be started\n");
@@ -52,5 +71,11 @@ int main(int argc, char** argv) {
     game.launch.dataFolder = folders.dataFolder;
     game.launch.savePath = folders.savePath;
     game.launch.displayDepth = line.displayDepth;
+    game.launch.onlineStart = line.onlineStart;
+    game.launch.hostPort = line.hostPort;
+    game.launch.joinAddress = line.joinAddress;
+    game.launch.inputDelay = line.delay;
+    game.launch.lastAddressPath = folders.lastAddressPath;
+    if (!replay.empty()) quindle::runReplay(game, replay);
     quindle::runGame(game);
 }

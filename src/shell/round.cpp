@@ -5,6 +5,7 @@
 #include "frontend/play_screen.h"
 #include "frontend/round_end.h"
 #include "game/bag_grid.h"
+#include "game/round_random.h"
 #include "game/screen.h"
 #include "player/energy.h"
 #include "player/input.h"
@@ -64,20 +65,17 @@ bool resumePressed(Platform& p) {
 
 }  // namespace
 
-void setUpRound(Game& game) {
-    Platform& p = game.platform;
+void clearRound(Game& game) {
     emptyGrid(game.grid(1));
     emptyGrid(game.grid(2));
     // The cue channels are kept: they still name the players' latest cues.
     game.round = RoundState{};
     game.backgroundOffsetX = 0;
     game.backgroundOffsetY = 0;
-    game.driftDirection = p.randomInt(0, driftDirections - 1);
+    game.driftDirection = backdropRandom(game, 0, driftDirections - 1);
+}
 
-    // The press that started the round is not seen by it.
-    p.flushInput();
-    p.setDrawColour(255, 255, 255);
-
+void dealFirstBags(Game& game) {
     // Both first bags are drawn while the level is still 1, whatever the mode.
     nextBag(game, 1);
     nextBag(game, 2);
@@ -89,6 +87,17 @@ void setUpRound(Game& game) {
     game.round.layoutShift = battle ? battleLayoutShift : singlePlayerLayoutShift;
     game.player(1).level = battle ? battleLevel : singlePlayerLevel;
     game.player(2).level = battle ? battleLevel : singlePlayerLevel;
+}
+
+void setUpRound(Game& game) {
+    Platform& p = game.platform;
+    clearRound(game);
+
+    // The press that started the round is not seen by it.
+    p.flushInput();
+    p.setDrawColour(255, 255, 255);
+
+    dealFirstBags(game);
 
     if (game.save.musicOn == 1) {
         game.musicChannel = p.playSound(game.assets.bgm);
@@ -98,17 +107,22 @@ void setUpRound(Game& game) {
     game.round.ticker = p.createTicker(roundTickRate);
 }
 
+void runTurnAfterInput(Game& game, int player) {
+    if (player == 1) {
+        game.tickParity += 1;
+        if (game.tickParity > 1) game.tickParity = 0;
+    }
+    thinHeldDirection(game, player);
+    stepPlayerTurn(game, player);
+}
+
 void runPlayerTurns(Game& game, PassInput& input) {
     readPlayerInput(game, input, 1);
-    game.tickParity += 1;
-    if (game.tickParity > 1) game.tickParity = 0;
-    thinHeldDirection(game, 1);
-    stepPlayerTurn(game, 1);
+    runTurnAfterInput(game, 1);
 
     if (game.battle()) {
         readPlayerInput(game, input, 2);
-        thinHeldDirection(game, 2);
-        stepPlayerTurn(game, 2);
+        runTurnAfterInput(game, 2);
     }
 }
 
@@ -186,7 +200,11 @@ void checkGridEnds(Game& game) {
 }
 
 void checkRoundEnds(Game& game, PassInput& input) {
-    if (input.takeKeyHits(vk::Escape) != 0) game.round.outcome = QuitByEscape;
+    checkRoundEnds(game, input.takeKeyHits(vk::Escape) != 0);
+}
+
+void checkRoundEnds(Game& game, bool escapePending) {
+    if (escapePending) game.round.outcome = QuitByEscape;
     if (game.battle()) {
         const bool arrived1 = game.player(1).planeProgress > planeMark;
         const bool arrived2 = game.player(2).planeProgress > planeMark;

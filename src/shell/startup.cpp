@@ -6,8 +6,14 @@
 
 #include "frontend/menus.h"
 #include "game/asset_list.h"
+#if QUINDLE_ONLINE
+#include "online/online_battle.h"
+#endif
 #include "game/screen.h"
+#include "online/replay_file.h"
+#include "online/replay_viewer.h"
 #include "save/save_data.h"
+#include "shell/command_line.h"
 #include "shell/round.h"
 
 namespace quindle {
@@ -96,6 +102,25 @@ int ask(Platform& p, const char* lastLine) {
         p.endProgram(1);
     }
     return answer;
+}
+
+// An online battle, from the menus or the command line; back to the title when it is over.
+void runOnline(Game& game, bool host, bool addressGiven) {
+#if QUINDLE_ONLINE
+    OnlineRequest request;
+    request.role = host ? OnlineRole::Host : OnlineRole::Guest;
+    request.port = game.launch.hostPort;
+    request.address = addressGiven ? game.launch.joinAddress : "";
+    request.delayOverride = game.launch.inputDelay;
+    request.lastAddressPath = game.launch.lastAddressPath;
+    // The online round is given here once there is one; until then a meeting stays on its
+    // last screen until Esc or the other side leaves.
+    runOnlineBattle(game, request, OnlineRoundPlayer{});
+#else
+    (void)game;
+    (void)host;
+    (void)addressGiven;
+#endif
 }
 
 }  // namespace
@@ -188,6 +213,30 @@ void showSplash(Game& game) {
     p.flushInput();
 }
 
+std::string checkReplayFile(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() > online::maxReplayBytes) return "too large to be a Quindle replay";
+    const online::ReadReplay read = online::decodeReplay(bytes.data(), bytes.size(), gameVersion());
+    if (!read.replay) return read.problem;
+    return online::playReplay(*read.replay);
+}
+
+void runReplay(Game& game, const std::vector<uint8_t>& bytes) {
+    Platform& p = game.platform;
+    const online::ReadReplay read = online::decodeReplay(bytes.data(), bytes.size(), gameVersion());
+    if (!read.replay) {
+        p.showError(read.problem);
+        p.endProgram(1);
+    }
+    p.setAppTitle(appTitle);
+    if (game.launch.displayDepth < 0) game.launch.displayDepth = windowDepth;
+    askDisplayMode(game);
+    loadAssets(game);
+    p.hidePointer();
+    online::showReplay(game, *read.replay);
+    p.endProgram(0);
+    std::abort();  // not reached: endProgram does not return, unseen through a virtual call
+}
+
 void runGame(Game& game) {
     Platform& p = game.platform;
     p.setAppTitle(appTitle);
@@ -208,17 +257,34 @@ void runGame(Game& game) {
 
     p.flushInput();
 
+    // An online battle asked for on the command line comes in place of the first title.
+    OnlineStart fromCommandLine = game.launch.onlineStart;
     for (;;) {
         // The pointer shows over a window on the menus and keeps out of the way in a round.
         p.showPointer();
-        if (runMenus(game) == MenuResult::Quit) {
+        MenuResult choice = fromCommandLine == OnlineStart::Host   ? MenuResult::HostOnline
+                            : fromCommandLine == OnlineStart::Join ? MenuResult::JoinOnline
+                                                                   : runMenus(game);
+        const bool addressGiven = fromCommandLine == OnlineStart::Join;
+        fromCommandLine = OnlineStart::None;
+        if (choice == MenuResult::Quit) {
             writeSaveData(game);
             p.endProgram(0);
         }
-        p.hidePointer();
-        setUpRound(game);
-        playRound(game);
-        finishRound(game);
+        switch (choice) {
+            case MenuResult::Quit:
+                break;
+            case MenuResult::StartRound:
+                p.hidePointer();
+                setUpRound(game);
+                playRound(game);
+                finishRound(game);
+                break;
+            case MenuResult::HostOnline:
+            case MenuResult::JoinOnline:
+                runOnline(game, choice == MenuResult::HostOnline, addressGiven);
+                break;
+        }
     }
 }
 

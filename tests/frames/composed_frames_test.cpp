@@ -48,8 +48,14 @@ const std::map<std::string, uint64_t> recorded = {
     {"closing fade, 2nd frame at depth 16", 0xdc0eb99b45340e22ull},
     {"closing fade, 7th frame", 0x2df3313506078e41ull},
     {"closing fade, 7th frame at depth 16", 0x940070e1027402baull},
+#if QUINDLE_ONLINE
+    // with the ONLINE BATTLE row at 370
+    {"main menu", 0xc889701e13df5eb6ull},
+    {"main menu at depth 16", 0x99de1a1a6f6806d4ull},
+#else
     {"main menu", 0x76a119a30a4b9e7aull},
     {"main menu at depth 16", 0x78a1ca9e8e7cd8a1ull},
+#endif
     {"pause screen", 0xc655f03615a8d0d1ull},
     {"single-player high score", 0x9b9ef87315a0e7ccull},
     {"single-player round", 0xa8f9f72d13e6aba9ull},

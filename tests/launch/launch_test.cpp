@@ -64,16 +64,111 @@ TEST(CommandLineTest, EachArgumentGivesItsActionDisplayAndFolder) {
     }
 }
 
+TEST(CommandLineTest, TheReplayOptionNamesItsFile) {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        std::string replay;
+        int depth;
+    };
+    const Case cases[] = {
+        {{"--replay", "round.qrp"}, Action::Play, "round.qrp", -1},
+        {{"--replay=round.qrp", "--fullscreen"}, Action::Play, "round.qrp", 32},
+        {{"--window", "--replay", "--data"}, Action::Play, "--data", 0},  // a file named so
+        {{"--replay"}, Action::Wrong, "", -1},
+        {{"--replay="}, Action::Wrong, "", -1},
+        {{"--replay", ""}, Action::Wrong, "", -1},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parseCommandLine(c.args);
+        EXPECT_EQ(line.action, c.action) << c.args[0];
+        if (c.action == Action::Wrong) continue;
+        EXPECT_EQ(line.replayFile, c.replay);
+        EXPECT_EQ(line.displayDepth, c.depth);
+    }
+}
+
 TEST(CommandLineTest, TheUsageNamesEveryOptionAndTheVersionItsNumber) {
     const std::string usage = usageText("quindle");
     EXPECT_EQ(usage.rfind("Usage: quindle ", 0), 0u) << usage;
     for (const char* option : {"--window", "--fullscreen", "--fullscreen=16", "--data DIR",
-                               "--verbose", "--help", "--version", "save.qdl"}) {
+                               "--verbose", "--replay FILE", "--help", "--version",
+                               "save.qdl"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(std::regex_match(versionText(), std::regex("Quindle [0-9]+\\.[0-9]+\\.[0-9]+\n")))
         << versionText();
 }
+
+#if QUINDLE_ONLINE
+TEST(CommandLineTest, OnlineOptionsAreReadStrictly) {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        OnlineStart start;
+        int port;
+        std::string join;
+        int delay;
+    };
+    const auto host = OnlineStart::Host, join = OnlineStart::Join, none = OnlineStart::None;
+    const Case cases[] = {
+        {{"--host"}, Action::Play, host, 47520, "", -1},
+        {{"--host", "47600"}, Action::Play, host, 47600, "", -1},
+        {{"--host=1"}, Action::Play, host, 1, "", -1},
+        {{"--host", "65535", "--window"}, Action::Play, host, 65535, "", -1},
+        {{"--host", "--window"}, Action::Play, host, 47520, "", -1},  // no port: the default
+        {{"--join", "192.168.1.20"}, Action::Play, join, 47520, "192.168.1.20", -1},
+        {{"--join=my-host.example:47600"}, Action::Play, join, 47520, "my-host.example:47600", -1},
+        {{"--join"}, Action::Play, join, 47520, "", -1},  // the address is asked for
+        {{"--join", "--window"}, Action::Play, join, 47520, "", -1},
+        {{"--delay", "0"}, Action::Play, none, 47520, "", 0},
+        {{"--host", "--delay=3"}, Action::Play, host, 47520, "", 3},
+        {{"--host", "0"}, Action::Wrong, none, 0, "", -1},
+        {{"--host", "65536"}, Action::Wrong, none, 0, "", -1},
+        {{"--host", "4752x"}, Action::Wrong, none, 0, "", -1},
+        {{"--host", "+47520"}, Action::Wrong, none, 0, "", -1},
+        {{"--host", "0047520"}, Action::Wrong, none, 0, "", -1},
+        {{"--host="}, Action::Wrong, none, 0, "", -1},
+        {{"--join", "a:b"}, Action::Wrong, none, 0, "", -1},
+        {{"--join", "host:0"}, Action::Wrong, none, 0, "", -1},
+        {{"--join", "host:1:2"}, Action::Wrong, none, 0, "", -1},
+        {{"--join", "::1"}, Action::Wrong, none, 0, "", -1},  // IPv6 is not spoken
+        {{"--join", "bad_name"}, Action::Wrong, none, 0, "", -1},
+        {{"--join", "-leading.example"}, Action::Wrong, none, 0, "", -1},
+        {{"--join", "a..b"}, Action::Wrong, none, 0, "", -1},
+        {{"--join", std::string(61, 'a')}, Action::Wrong, none, 0, "", -1},
+        {{"--join="}, Action::Wrong, none, 0, "", -1},
+        {{"--host", "--join", "h"}, Action::Wrong, none, 0, "", -1},
+        {{"--join", "h", "--host"}, Action::Wrong, none, 0, "", -1},
+        {{"--delay"}, Action::Wrong, none, 0, "", -1},
+        {{"--delay", "4"}, Action::Wrong, none, 0, "", -1},
+        {{"--delay", "-1"}, Action::Wrong, none, 0, "", -1},
+        {{"--delay", "01"}, Action::Wrong, none, 0, "", -1},
+        {{"--delay", "--host"}, Action::Wrong, none, 0, "", -1},
+        {{"--hosting"}, Action::Wrong, none, 0, "", -1},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const CommandLine line = parseCommandLine(c.args);
+        EXPECT_EQ(line.action, c.action);
+        if (c.action == Action::Wrong) {
+            EXPECT_FALSE(line.problem.empty());
+            continue;
+        }
+        EXPECT_EQ(line.onlineStart, c.start);
+        EXPECT_EQ(line.hostPort, c.port);
+        EXPECT_EQ(line.joinAddress, c.join);
+        EXPECT_EQ(line.delay, c.delay);
+    }
+    const std::string usage = usageText("quindle");
+    for (const char* option : {"--host [PORT]", "--join [HOST[:PORT]]", "--delay TICKS", "47520",
+                               "XDG_STATE_HOME"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+#endif
 
 // A tree of folders, some holding the game's files, some only half of them.
 class FolderSearchTest : public ::testing::Test {
@@ -166,6 +261,28 @@ TEST_F(FolderSearchTest, TheSaveFollowsXdgDataHomeWhenItIsAnAbsolutePath) {
         s.xdgDataHome = c.xdg;
         s.home = c.home;
         EXPECT_EQ(findGameFolders(s).savePath, c.save);
+    }
+}
+
+TEST_F(FolderSearchTest, TheLastAddressJoinedIsKeptInTheStateFolder) {
+    fill("cwd");  // wherever the pictures are, the file is in the player's state folder
+    struct Case {
+        std::string xdg, home, path;
+    };
+    const Case cases[] = {
+        {"/srv/state/ann", "/home/ann", "/srv/state/ann/quindle/last-address"},
+        {"", "/home/ann", "/home/ann/.local/state/quindle/last-address"},
+        {"relative/dir", "/home/ann", "/home/ann/.local/state/quindle/last-address"},
+        {"", "", ""},  // no home: none is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg + " | " + c.home);
+        FolderSearch s = search();
+        s.xdgStateHome = c.xdg;
+        s.home = c.home;
+        const GameFolders found = findGameFolders(s);
+        EXPECT_EQ(found.lastAddressPath, c.path);
+        EXPECT_EQ(found.savePath, "save.qdl");
     }
 }
 

@@ -21,7 +21,14 @@ constexpr int keyK = 'K';
 constexpr int key3 = '3';
 const std::string prompt = "PRESS SPACE OR FIRE BUTTON";
 const std::string notice = "\xA9 VELMARO 2026";
+// With online battles the main menu has a fifth row, ONLINE BATTLE at 370; the others keep
+// their places.
+#if QUINDLE_ONLINE
+const std::vector<int> mainRowYs = {334, 346, 358, 370, 382};
+#else
 const std::vector<int> mainRowYs = {334, 346, 358, 382};
+#endif
+const std::vector<int> onlineRowYs = {334, 346, 382};
 const std::vector<int> optionRowYs = {310, 322, 334, 346, 358, 370, 394};
 
 class MenusTest : public ::testing::Test {
@@ -179,8 +186,10 @@ TEST_F(MenusTest, SelectInTheSameFrameAsEscGoesToTheMainMenu) {
 // held and tapped keys, checking the rows, the values, the sounds and the saved options.
 TEST_F(MenusTest, NavigationThroughEveryScreenAndBack) {
     SaveData& s = tg().game.save;
-    rec->tap(10, vk::Space);      // 11: main menu
-    rec->hold(20, 60, vk::Down);  // held in 21..60: moves in 21, 31, 41, 51
+    rec->tap(10, vk::Space);  // 11: main menu
+    // Held in 21..60: moves in 21, 31, 41, 51; with the fifth row also in 61, so it comes
+    // round to SINGLE PLAYER just the same.
+    rec->hold(20, mainRowYs.size() == 5 ? 70 : 60, vk::Down);
     rec->after(70, [](HeadlessPlatform& p) {
         p.setKeyHeld(vk::Up, true);
         p.setKeyHeld(vk::Down, true);
@@ -231,20 +240,25 @@ TEST_F(MenusTest, NavigationThroughEveryScreenAndBack) {
         int frame;
         std::string text;
     };
-    for (const Row& r : std::vector<Row>{{11, "SINGLE PLAYER"},
-                                         {20, "SINGLE PLAYER"},
-                                         {21, "TWO PLAYER BATTLE"},
-                                         {30, "TWO PLAYER BATTLE"},
-                                         {31, "OPTIONS"},
-                                         {41, "BACK"},
-                                         {51, "SINGLE PLAYER"},
-                                         {70, "SINGLE PLAYER"},
-                                         {71, "TWO PLAYER BATTLE"},
-                                         {81, "OPTIONS"},
-                                         {302, "OPTIONS"}}) {
+    std::vector<Row> mainMenuRows{{11, "SINGLE PLAYER"}, {20, "SINGLE PLAYER"},
+                                  {21, "TWO PLAYER BATTLE"}, {30, "TWO PLAYER BATTLE"},
+                                  {31, "OPTIONS"}};
+#if QUINDLE_ONLINE
+    mainMenuRows.insert(mainMenuRows.end(),
+                        {{41, "ONLINE BATTLE"}, {51, "BACK"}, {61, "SINGLE PLAYER"}});
+    const int onBack = 51;
+#else
+    mainMenuRows.insert(mainMenuRows.end(), {{41, "BACK"}, {51, "SINGLE PLAYER"}});
+    const int onBack = 41;
+#endif
+    mainMenuRows.insert(mainMenuRows.end(), {{70, "SINGLE PLAYER"},
+                                             {71, "TWO PLAYER BATTLE"},
+                                             {81, "OPTIONS"},
+                                             {302, "OPTIONS"}});
+    for (const Row& r : mainMenuRows) {
         EXPECT_EQ(highlighted(r.frame, mainRowYs), r.text) << "frame " << r.frame;
     }
-    EXPECT_EQ(lineAt(rec->frame(41), assets(), 382).x, 303);
+    EXPECT_EQ(lineAt(rec->frame(onBack), assets(), 382).x, 303);
     EXPECT_EQ(text(10, 334), "");
     EXPECT_EQ(text(312, 334), "");  // back on the title
 
@@ -297,9 +311,10 @@ TEST_F(MenusTest, NavigationThroughEveryScreenAndBack) {
 
     // Sounds: menu for moves (and for value changes on the first four option rows only),
     // forward for every Select, back for every Esc.
-    EXPECT_EQ(framesPlaying(assets().menu),
-              (std::set<int>{21,  31,  41,  51,  71,  81,  101, 111, 121, 141,
-                             151, 161, 171, 181, 191, 201, 211, 221, 231, 271}));
+    std::set<int> menuSounds{21,  31,  41,  51,  71,  81,  101, 111, 121, 141,
+                             151, 161, 171, 181, 191, 201, 211, 221, 231, 271};
+    if (mainRowYs.size() == 5) menuSounds.insert(61);
+    EXPECT_EQ(framesPlaying(assets().menu), menuSounds);
     EXPECT_EQ(framesPlaying(assets().forward), (std::set<int>{11, 91, 131, 251, 281, 291}));
     EXPECT_EQ(framesPlaying(assets().back), (std::set<int>{261, 301, 311, 321}));
 
@@ -371,6 +386,86 @@ TEST_F(MenusTest, SelectOnAPlayRowSetsTheModeFadesOutAndStartsARound) {
         EXPECT_EQ(tg().platform.keyHit(vk::Escape), 0);
     }
 }
+
+#if QUINDLE_ONLINE
+// ONLINE BATTLE opens a screen in the main menu's style and places; its rows host or join, or
+// go back to the main menu on ONLINE BATTLE.
+TEST_F(MenusTest, OnlineBattleRowOpensHostJoinAndBack) {
+    rec->tap(10, vk::Space);    // 11: main menu
+    rec->tap(20, vk::Up);       // 21: wraps to BACK
+    rec->tap(30, vk::Up);       // 31: ONLINE BATTLE
+    rec->tap(40, vk::Enter);    // 41: the online screen, on HOST A GAME
+    rec->tap(50, vk::Down);     // 51: JOIN A GAME
+    rec->tap(60, vk::Down);     // 61: BACK
+    rec->tap(70, vk::Down);     // 71: wraps to HOST A GAME
+    rec->tap(80, vk::Up);       // 81: wraps to BACK
+    rec->tap(90, vk::Space);    // 91: main menu, on ONLINE BATTLE
+    rec->tap(100, vk::Enter);   // 101: the online screen again
+    rec->tap(110, vk::Escape);  // 111: main menu, on ONLINE BATTLE
+    rec->stopAfter(115);
+    EXPECT_EQ(run(), std::nullopt);
+
+    struct Row {
+        int frame;
+        std::string mainRow, onlineRow;
+    };
+    const Row rows[] = {
+        {21, "BACK", ""},
+        {31, "ONLINE BATTLE", ""},
+        {42, "", "HOST A GAME"},  // frame 41 drew both, as every change to a later screen does
+        {51, "", "JOIN A GAME"},
+        {61, "", "BACK"},
+        {71, "", "HOST A GAME"},
+        {81, "", "BACK"},
+        {92, "ONLINE BATTLE", ""},
+        {102, "", "HOST A GAME"},
+        {112, "ONLINE BATTLE", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.frame);
+        if (!r.mainRow.empty()) {
+            EXPECT_EQ(highlighted(r.frame, mainRowYs), r.mainRow);
+            EXPECT_EQ(text(r.frame, 370), "ONLINE BATTLE");
+        } else {
+            EXPECT_EQ(highlighted(r.frame, onlineRowYs), r.onlineRow);
+            EXPECT_EQ(text(r.frame, 334), "HOST A GAME");
+            EXPECT_EQ(text(r.frame, 346), "JOIN A GAME");
+            EXPECT_EQ(text(r.frame, 382), "BACK");
+            EXPECT_EQ(text(r.frame, 358), "");  // no OPTIONS here
+            EXPECT_EQ(text(r.frame, 370), "");
+            EXPECT_EQ(lineAt(rec->frame(r.frame), assets(), 334).x, 275);  // centred: 11 characters
+        }
+    }
+    EXPECT_EQ(framesPlaying(assets().menu), (std::set<int>{21, 31, 51, 61, 71, 81}));
+    EXPECT_EQ(framesPlaying(assets().forward), (std::set<int>{11, 41, 91, 101}));
+    EXPECT_EQ(framesPlaying(assets().back), (std::set<int>{111}));
+}
+
+TEST_F(MenusTest, HostAndJoinLeaveTheMenusWithTheirRowShownInTheFade) {
+    struct Case {
+        std::vector<int> keys;
+        MenuResult result;
+        std::string row;
+    };
+    const Case cases[] = {
+        {{vk::Space, vk::Up, vk::Up, vk::Enter, vk::Enter}, MenuResult::HostOnline, "HOST A GAME"},
+        {{vk::Space, vk::Up, vk::Up, vk::Space, vk::Down, vk::RightCtrl}, MenuResult::JoinOnline,
+         "JOIN A GAME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        restart();
+        const int32_t mode = tg().game.gameMode;
+        const int chosen = taps(c.keys);
+        EXPECT_EQ(run(), c.result);
+        EXPECT_EQ(tg().game.gameMode, mode);  // a local round's mode stays as it was
+        ASSERT_EQ(rec->count(), chosen + 51 + 1);
+        for (int f = chosen + 1; f <= chosen + 51; ++f) {
+            EXPECT_EQ(highlighted(f, onlineRowYs), c.row) << "frame " << f;
+        }
+    }
+}
+#endif
 
 TEST_F(MenusTest, EitherJoypadSelectsWithItsButtonAndMovesWithItsStick) {
     // From the title: the button opens the main menu (read in frame 11), the sticks are pushed

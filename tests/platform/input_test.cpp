@@ -55,6 +55,27 @@ TEST(Keys, FlushAndFocusChangesForgetEverything) {
     EXPECT_EQ(p.joyHit(0, 0), 0);
 }
 
+TEST(Keys, TypedTextIsKeptOnlyWhileTextInputIsOnAndUntilAskedOrFlushed) {
+    HeadlessPlatform p;
+    p.typeText("lost");  // before any screen asked for text
+    p.startTextInput();
+    EXPECT_EQ(p.takeTypedText(), "");
+    p.typeText("192.");
+    p.typeText("168");
+    EXPECT_EQ(p.takeTypedText(), "192.168");
+    EXPECT_EQ(p.takeTypedText(), "") << "asking takes it";
+    p.typeText("x");
+    p.flushInput();
+    EXPECT_EQ(p.takeTypedText(), "");
+    p.typeText(std::string(300, 'a'));  // more than a line: dropped, not grown without end
+    EXPECT_EQ(p.takeTypedText(), "");
+    p.typeText("a");
+    p.stopTextInput();
+    EXPECT_FALSE(p.textInputOn());
+    p.typeText("b");
+    EXPECT_EQ(p.takeTypedText(), "");
+}
+
 TEST(Joypads, PortsButtonsAxesAndHotplug) {
     HeadlessOptions o;
     o.joypads = 1;

@@ -77,6 +77,11 @@ public:
     float joyAxisX(int) override { return 0; }
     float joyAxisY(int) override { return 0; }
     int countJoypads() override { return 0; }
+    // Nothing is typed and no battle is played here: the scenes drawn are the ones of one
+    // computer.
+    void startTextInput() override {}
+    void stopTextInput() override {}
+    std::string takeTypedText() override { return {}; }
 
     SoundRef loadSound(const std::string& path, int looping) override {
         return real_.loadSound(path, looping);
@@ -101,6 +106,8 @@ public:
         return real_.readFile(path, maxBytes);
     }
     bool writeFileAtomic(const std::string&, const std::vector<uint8_t>&) override { return true; }
+    std::unique_ptr<NetLink> openNetLink() override { return nullptr; }
+    std::vector<std::string> localAddresses() override { return {}; }
     int askYesNoCancel(const std::string&) override { return 0; }
     void showError(const std::string&) override {}
     [[noreturn]] void endProgram(int) override { throw Stop{}; }

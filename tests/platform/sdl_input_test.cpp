@@ -98,6 +98,21 @@ TEST_F(RealPlatform, AutoRepeatIsNoPressAndFocusChangesForgetInput) {
 
 // F11 and Alt+Enter belong to the window, not the game: no screen sees them, whatever the
 // display; Enter without Alt, and Alt itself, stay the game's.
+TEST_F(RealPlatform, TextTypedComesThroughOnlyWhileTextInputIsOn) {
+    sdltest::pushText("a");
+    EXPECT_EQ(p->takeTypedText(), "");
+    p->startTextInput();
+    sdltest::pushText("my-");
+    sdltest::pushText("host:4");
+    EXPECT_EQ(p->takeTypedText(), "my-host:4");
+    sdltest::pushText("7");
+    p->flushInput();
+    EXPECT_EQ(p->takeTypedText(), "");
+    p->stopTextInput();
+    sdltest::pushText("b");
+    EXPECT_EQ(p->takeTypedText(), "");
+}
+
 TEST_F(RealPlatform, TheDisplaySwitchKeysNeverReachTheGame) {
     for (const bool withDisplay : {false, true}) {
         SCOPED_TRACE(withDisplay ? "in a window, switched back and forth" : "before the display");
@@ -198,16 +213,29 @@ TEST_F(RealPlatform, RawJoysticksUseTheirOwnButtonsAxesAndHat) {
     sdltest::detachVirtualPad(pad);
 }
 
+// Real time only ever runs late, and by any amount under load: the counts are bounded by the
+// time that really passed, never exact (exact counting is the virtual clock's business).
 TEST_F(RealPlatform, ClockAndTickerOnRealTime) {
     const int64_t start = p->millisecs();
     p->delay(-100);
     p->delay(20);
     const int64_t after = p->millisecs();
     EXPECT_GE(after - start, 20);
-    TickerRef t = p->createTicker(100);
-    EXPECT_EQ(p->waitTicker(t), 1);
+
+    constexpr int periodMs = 10;
+    const int64_t created = p->millisecs();
+    TickerRef t = p->createTicker(1000 / periodMs);
+    const int first = p->waitTicker(t);
+    const int64_t firstElapsed = p->millisecs() - created;
+    EXPECT_GE(first, 1) << "a wait returns only once a tick is due";
+    EXPECT_LE(first, firstElapsed / periodMs + 1) << "no more ticks than the time allows";
+
     p->delay(35);
-    EXPECT_GE(p->waitTicker(t), 3);
+    const int second = p->waitTicker(t);
+    const int64_t elapsed = p->millisecs() - created;
+    EXPECT_GE(second, 3) << "35 ms hold at least three ticks of 10 ms";
+    EXPECT_LE(first + second, elapsed / periodMs + 1) << "after " << elapsed << " ms";
+
     p->stopTicker(t);
     EXPECT_EQ(p->waitTicker(t), 0);
 }

@@ -1,11 +1,11 @@
 // The save file where a player's system makes it awkward: a symbolic link, a folder that takes
 // no new file, a file far too big or endless, and a save folder that does not exist yet.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +17,12 @@
 
 namespace quindle::test {
 namespace {
+
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -126,12 +132,13 @@ TEST_F(SaveEdgesTest, AHugeOrEndlessSaveFileIsReadNoFurtherThanItsLayout) {
     fs::resize_file(save, 1ull << 30);
     tg.game.save = SaveData{};
 
-    const auto began = std::chrono::steady_clock::now();
+    // Judged by memory, not by time (which load can stretch): reading the gigabyte would make
+    // it resident.
+    const long peakBefore = peakResidentKiB();
     loadSaveData(tg.game);
-    const auto took = std::chrono::steady_clock::now() - began;
     EXPECT_EQ(tg.game.save.highScore, 999);
     EXPECT_EQ(encodeSaveData(tg.game.save), start);
-    EXPECT_LT(took, std::chrono::milliseconds(200));
+    EXPECT_LT(peakResidentKiB() - peakBefore, 64 * 1024) << "KiB more at the peak";
 
     // The platform hands over no more than was asked for.
     const auto bytes = tg.platform.readFile("save.qdl", saveFileSize);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The command line of the real program: --help and --version answer on standard output, a
 # wrong argument gets the usage on standard error and status 2 before any display is opened,
-# no display at all gets one line and status 1, and --fullscreen=16 opens full screen at depth
-# 16 without asking. Usage: e2e_command_line.sh <build-folder> <source-folder>
+# no display at all gets one line and status 1 (naming DISPLAY and what went wrong: nothing
+# listening there, after a short wait, or a server that refuses the game), and --fullscreen=16
+# opens full screen at depth 16 without asking. Usage: e2e_command_line.sh <build-folder> <source-folder>
 source "$(dirname "$0")/e2e_common.bash"
 e2e_begin "$@"
 
@@ -38,15 +39,64 @@ run_cli 0 '^Quindle [0-9]+\.[0-9]+\.[0-9]+$' '' --version
 run_cli 2 '' '^\./quindle: unknown argument --bogus' --bogus
 grep -q '^Usage: ' "$e2e_work/cli.err" || fail "a wrong argument does not show the usage on standard error"
 run_cli 2 '' 'colour depth' --fullscreen=24
+# The online options are read strictly too (in a build with online battles).
+if grep -q -- '--host' <(cd "$e2e_game" && ./quindle --help); then
+  run_cli 2 '' 'port of --host' --host 0
+  run_cli 2 '' 'port of --host' --host 65536
+  run_cli 2 '' '^\./quindle: --join takes a host' --join bad_name
+  run_cli 2 '' 'ticks of --delay' --delay 4
+  run_cli 2 '' 'do not go together' --host --join 127.0.0.1
+fi
 run_cli 1 '' '^Quindle: .*no display'
 [ "$(own_lines)" = 1 ] || fail "no display: $(own_lines) lines of the game's own, not 1"
 run_cli 1 '' '^Quindle: .*no display' --window
 [ "$(own_lines)" = 1 ] || fail "no display with --window: $(own_lines) lines of the game's own, not 1"
 
+# DISPLAY naming a display where nothing listens: a short wait, said once, then the reason.
+free_display=$(( 900 + RANDOM % 90 ))
+while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do
+  free_display=$((free_display + 1))
+done
+began=$(now)
+(cd "$e2e_game" && DISPLAY=:$free_display timeout 20 ./quindle --window >"$e2e_work/cli.out" 2>"$e2e_work/cli.err")
+got=$?
+took=$(seconds_since "$began")
+[ "$got" = 1 ] || fail "DISPLAY=:$free_display with nothing there: status $got, not 1"
+grep -qx "Quindle: waiting for a display server at DISPLAY=:$free_display" "$e2e_work/cli.err" &&
+  [ "$(grep -c '^Quindle: waiting' "$e2e_work/cli.err")" = 1 ] ||
+  fail "DISPLAY=:$free_display: no single line saying that it waits: $(head -c 300 "$e2e_work/cli.err")"
+grep -qE "^Quindle: .*no display: no server listens at DISPLAY=:$free_display\$" "$e2e_work/cli.err" &&
+  ok "DISPLAY=:$free_display with nothing there: status 1 after $took s, and the reason" ||
+  fail "DISPLAY=:$free_display: standard error lacks the reason: $(head -c 300 "$e2e_work/cli.err")"
+
+# A server that refuses the game: its cookie is not the one the game's XAUTHORITY holds.
+refusing=$((free_display + 1))
+xauth -f "$e2e_work/server.auth" add ":$refusing" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+xauth -f "$e2e_work/wrong.auth" add ":$refusing" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+Xvfb ":$refusing" -auth "$e2e_work/server.auth" -screen 0 320x240x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+server_up() { [ -e "/tmp/.X11-unix/X$refusing" ]; }
+if poll 20 server_up; then
+  (cd "$e2e_game" && DISPLAY=:$refusing XAUTHORITY=$e2e_work/wrong.auth timeout 20 ./quindle --window \
+    >"$e2e_work/cli.out" 2>"$e2e_work/cli.err")
+  got=$?
+  [ "$got" = 1 ] || fail "a refusing server: status $got, not 1"
+  grep -qE "^Quindle: .*no display: the server at DISPLAY=:$refusing refused the connection \(.+\)\$" \
+    "$e2e_work/cli.err" && ok "a refusing server: status 1 and $(grep -oE '\(.+\)$' "$e2e_work/cli.err" | tail -1)" ||
+    fail "a refusing server: standard error lacks the reason: $(head -c 300 "$e2e_work/cli.err")"
+  grep -q '^Quindle: waiting' "$e2e_work/cli.err" && fail "a refusing server was waited for"
+else
+  fail "the refusing X server did not come up"
+fi
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+
 # --fullscreen=16 opens the display at once, as Yes then No to the questions would.
-(cd "$e2e_game" && exec ./quindle --fullscreen=16 >"$e2e_work/game.out" 2>"$e2e_work/game.err") &
-game_pid=$!
-wait_window 60 || { fail "--fullscreen=16 opened no window"; e2e_end; }
+start_16() {
+  (cd "$e2e_game" && exec ./quindle --fullscreen=16 >"$e2e_work/game.out" 2>"$e2e_work/game.err") &
+  game_pid=$!
+}
+launch_until window 40 start_16 || { fail "--fullscreen=16 opened no window"; e2e_end; }
 find_box && fail "a start-up question showed although --fullscreen=16 was given"
 if [ "${win_w}x${win_h}" = "$e2e_screen" ] && [ "$win_x" = 0 ] && [ "$win_y" = 0 ]; then
   ok "--fullscreen=16: the window covers the $e2e_screen screen"

@@ -53,6 +53,9 @@ e2e_begin() {
   ln -s "$e2e_build/game/Graphics" "$e2e_game/Graphics"
   ln -s "$e2e_build/game/Audio" "$e2e_game/Audio"
   e2e_art=$e2e_build/game/Graphics
+  if (cd "$e2e_game" && ./quindle --help 2>/dev/null) | grep -q -- '--host'; then
+    main_menu_rows=(334 346 358 370 382)
+  fi
 
   # The pointer's picture and the window manager's close request, which xdotool cannot give.
   cc -O -o "$e2e_work/x_probe" -x c - -lX11 -lXfixes <<'EOF' || { echo "FAIL cannot build the X probe"; exit 1; }
@@ -208,28 +211,37 @@ wait_box() {
   return 1
 }
 
-# start_to_question <seconds>: starts the game and waits for its first question. SDL 2.26 shows
-# its message box from a forked process, which now and then dies or hangs before the box appears
-# (seen in the sanitizer build and under valgrind, where the fork copies a process full of
-# threads); the game then ends as if the question was cancelled, or waits for ever. The start is
-# tried again then.
-start_to_question() {
-  local attempt
+# launch_until <question|window> <seconds> [launcher...]: starts the game with the launcher
+# (start_game when none is given; it must set game_pid) and waits a bounded time for its first
+# question, or for its window. A start that shows neither in time is killed, with whatever
+# message-box process it forked, and tried again; so is one whose message-box process died
+# before the box showed (the game then ends as if the question could not be asked). Three
+# tries in all. Every real-game script starts the game through this, never with one long wait.
+launch_until() {
+  local want=$1 limit=$2 attempt
+  shift 2
+  [ $# -gt 0 ] || set -- start_game
   for attempt in 1 2 3; do
-    start_game
-    wait_box "$1" && return 0
+    "$@"
+    if [ "$want" = question ]; then
+      wait_box "$limit" && return 0
+    else
+      wait_window "$limit" && return 0
+    fi
     if game_running; then
-      pkill -KILL -P "$game_pid" 2>/dev/null  # the hung message-box process too
+      pkill -KILL -P "$game_pid" 2>/dev/null  # a hung message-box process too
       kill -KILL "$game_pid" 2>/dev/null
       wait "$game_pid" 2>/dev/null
-      e2e_log "no question after $1 s; starting again"
+      e2e_log "no $want after $limit s (try $attempt); starting again"
     else
-      grep -q 'cannot ask' "$e2e_work/game.err" || return 1
+      [ "$want" = question ] && grep -q 'cannot ask' "$e2e_work/game.err" || return 1
       e2e_log "the message box process failed before the box showed; starting again"
     fi
   done
   return 1
 }
+
+start_to_question() { launch_until question "$1"; }
 
 # answer_box yes|no|cancel: Enter answers Yes and Esc Cancel; No is clicked (the middle button).
 # A box that has only just been mapped may miss the answer: it is given again until the box
@@ -256,11 +268,15 @@ answer_box() {
 
 # ---------------------------------------------------------------- the game's window
 
-# to_the_title: from a game just started to its title screen in a window: No to the question,
-# the window, the splash skipped once the logo shows. Fails (and says what) when a step never
-# comes.
+# to_the_title [launcher...]: starts the game (see launch_until) and takes it to its title
+# screen in a window: No to the question, the window, the splash skipped once the logo shows.
+# Fails (and says what) when a step never comes.
 to_the_title() {
-  wait_box 60 || { fail "the full-screen question did not show"; return 1; }
+  launch_until question 40 "$@" || { fail "the full-screen question did not show"; return 1; }
+  question_to_title
+}
+# question_to_title: the same from the first question on screen.
+question_to_title() {
   answer_box no
   wait_window 60 || { fail "no game window opened"; return 1; }
   focus_game
@@ -434,6 +450,53 @@ crop_sum() {
     -v w="$pic_w" -v h="$pic_h" 'BEGIN { printf "%dx%d+%d+%d", lw * w / 640, lh * h / 480,
       x + int(lx * w / 640), y + int(ly * h / 480) }')
   convert "$1" -crop "$geometry" +repage -depth 8 rgb:- | md5sum | cut -c1-32
+}
+
+# ---------------------------------------------------------------- menus
+
+# The rows of the main menu and of the options menu, by the logical y of their letters. A
+# build with online battles has ONLINE BATTLE at 370 (see e2e_begin).
+main_menu_rows=(334 346 358 382)
+options_menu_rows=(310 322 334 346 358 370 394)
+
+# menu_row <y...>: the index of the highlighted row among rows at those logical y's, told by
+# its bright letters (grey 255 against 150), or "none" while no menu shows (a fade, a round).
+menu_row() {
+  shot menu-cursor
+  local index=0 y geometry
+  for y in "$@"; do
+    geometry=$(awk -v y="$y" -v x="$pic_x" -v py="$pic_y" -v w="$pic_w" -v h="$pic_h" \
+      'BEGIN { printf "%dx%d+%d+%d", 260 * w / 640, 10 * h / 480, x + 190 * w / 640, py + y * h / 480 }')
+    if [ "$(convert "$e2e_work/menu-cursor.png" -crop "$geometry" +repage \
+      -format '%[fx:maxima.r > 0.8 ? 1 : 0]' info:)" = 1 ]; then
+      echo "$index"
+      return
+    fi
+    index=$((index + 1))
+  done
+  echo none
+}
+
+# menu_goto <index> <y...>: Up or Down until that row is highlighted, looking after every step:
+# a held direction can repeat, or go unseen while a menu fades in on a busy machine. Fails
+# (and says so) after 30 looks.
+menu_goto() {
+  local want=$1 at tries=0
+  shift
+  while at=$(menu_row "$@") && [ "$at" != "$want" ]; do
+    [ $((tries += 1)) -gt 30 ] && { fail "the menu cursor did not reach row $want (at $at)"; return 1; }
+    if [ "$at" = none ]; then sleep 0.3
+    elif [ "$at" -gt "$want" ]; then press Up
+    else press Down; fi
+  done
+}
+
+# main_menu <index>: from the title screen into the main menu and onto that row (0 SINGLE
+# PLAYER, 1 TWO PLAYER BATTLE, 2 OPTIONS, 3 ONLINE BATTLE in a build with online battles, and
+# the last BACK), then chooses it.
+main_menu() {
+  press space
+  menu_goto "$1" "${main_menu_rows[@]}" && press space
 }
 
 # ---------------------------------------------------------------- files

@@ -38,7 +38,7 @@ green=$(convert "$e2e_work/title.png" -fill black +opaque '#00FF00' -fill white 
   -format '%[fx:mean*w*h]' info:)
 [ "${green%.*}" = 0 ] && ok "no mask-coloured pixel on screen" || fail "$green mask-coloured pixels on screen"
 
-press space space  # the main menu opens on SINGLE PLAYER
+main_menu 0  # SINGLE PLAYER
 # The play screen of a single-player round shows the small title at (201, 32).
 if wait_art 60 round titlesmall.png 00ff00 201 32; then ok "a round started"; else
   fail "no round started:$art_mismatch"; fi

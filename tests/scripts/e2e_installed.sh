@@ -19,10 +19,13 @@ unset XDG_DATA_HOME
 mkdir -p "$HOME" "$e2e_work/elsewhere"
 
 # play_installed <prefix>: --window from the empty folder, the title, Esc.
-play_installed() {
+start_installed() {
   (cd "$e2e_work/elsewhere" && exec "$1/$bin" --window >"$e2e_work/game.out" 2>"$e2e_work/game.err") &
   game_pid=$!
-  wait_window 60 || { fail "no game window opened ($(tail -c 300 "$e2e_work/game.err"))"; return 1; }
+}
+play_installed() {
+  launch_until window 40 start_installed "$1" ||
+    { fail "no game window opened ($(tail -c 300 "$e2e_work/game.err"))"; return 1; }
   find_box && fail "a start-up question showed although --window was given"
   if wait_art 60 "title-$2" "${title_picture[@]}"; then
     ok "$2: the title shows"

@@ -29,15 +29,9 @@ else
 fi
 e2e_log "checking with $checker"
 
-# SDL 2.26 shows its message box from a forked process, which now and then crashes under
-# valgrind before the box appears (the game then reads Cancel and ends): start again then.
-for attempt in 1 2 3; do
-  launch
-  wait_box 180 && break
-  grep -q 'cannot ask' "$e2e_work/game.err" || break
-  e2e_log "SDL's message box process failed under $checker; starting again"
-done
-find_box || { fail "the full-screen question did not show"; e2e_end; }
+# Under valgrind the start takes a while; a start that hangs or loses its message box is
+# tried again.
+launch_until question 120 launch || { fail "the full-screen question did not show"; e2e_end; }
 answer_box no
 wait_window 180 || { fail "no game window opened"; e2e_end; }
 focus_game
@@ -46,9 +40,10 @@ press space
 wait_art 300 title "${title_picture[@]}" || { fail "the title never showed whole:$art_mismatch"; e2e_end; }
 e2e_log "title"
 
-press space Down Down space        # main menu, OPTIONS
-press Up Up Up Up Up space space   # BACKGROUND off and on again
-press Escape Up Up space           # main menu, up to SINGLE PLAYER
+main_menu 2                        # OPTIONS
+menu_goto 1 "${options_menu_rows[@]}" && press space space  # BACKGROUND off and on again
+press Escape                       # the main menu
+menu_goto 0 "${main_menu_rows[@]}" && press space  # SINGLE PLAYER
 title_gone() { shot round && ! art_shown "$e2e_work/round.png" "${title_picture[@]}"; }
 poll 120 title_gone || fail "no round started"
 sleep 3

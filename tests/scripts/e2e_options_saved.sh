@@ -18,34 +18,16 @@ start_to_title() {
 
 # The rows PLAYER ONE and PLAYER TWO of the options menu, labels included.
 scheme_rows() { crop_sum "$e2e_work/$1.png" 230 330 220 28; }
-quit_from_options() {  # options -> main menu -> title -> quit
-  press Escape Escape Escape
+quit_from_options() {  # options -> main menu -> title -> quit, an Esc at a time until it ends
+  local tries
+  for tries in 1 2 3 4 5 6 7 8; do
+    press Escape
+    poll 2 game_ended && break
+  done
   wait_exit 30 && [ "$game_status" = 0 ] || fail "quitting from the title did not end the game cleanly (status ${game_status:-none})"
 }
 
-# The options menu's highlighted row (0..6), told by its bright letters (grey 255 against 150).
-option_rows=(310 322 334 346 358 370 394)
-cursor_row() {
-  shot cursor
-  local row geometry
-  for row in 0 1 2 3 4 5 6; do
-    geometry=$(awk -v y="${option_rows[$row]}" -v x="$pic_x" -v py="$pic_y" 'BEGIN { printf "260x10+%d+%d", x + 200, py + y }')
-    if [ "$(convert "$e2e_work/cursor.png" -crop "$geometry" +repage -format '%[fx:maxima.r > 0.8 ? 1 : 0]' info:)" = 1 ]; then
-      echo "$row"
-      return
-    fi
-  done
-  echo none
-}
-# goto_row <row>: Up or Down until the row is highlighted, looking after every step (a held
-# direction can repeat, or go unseen, on a busy machine).
-goto_row() {
-  local at tries=0
-  while at=$(cursor_row) && [ "$at" != "$1" ]; do
-    [ $((tries += 1)) -gt 20 ] && { fail "the options cursor did not reach row $1 (at $at)"; return 1; }
-    if [ "$at" = none ] || [ "$at" -gt "$1" ]; then press Up; else press Down; fi
-  done
-}
+goto_row() { menu_goto "$1" "${options_menu_rows[@]}"; }
 
 # ---- first run: change the options
 start_to_title
@@ -56,7 +38,7 @@ off_grid=$(colours_off_565 "$e2e_work/title.png")
 [ "${off_grid%% *}" != 0 ] && ok "32-bit colour: $off_grid colours off the 16-bit grid" ||
   fail "a window shows only 16-bit colours ($off_grid off the grid)"
 
-press space Down Down space  # main menu, down to OPTIONS; the cursor starts on BACK
+main_menu 2                  # OPTIONS
 goto_row 1 && press space    # BACKGROUND off
 goto_row 2
 sleep 0.5
@@ -79,7 +61,7 @@ start_to_title
 # The background was saved off: the title screen's corners stay black.
 corner=$(hex_at "$e2e_work/title.png" $(screen_xy 8 8) $(screen_xy 630 300))
 [ "$corner" = "000000 000000 " ] && ok "the background stays off" || fail "the background shows ($corner)"
-press space Down Down space
+main_menu 2
 goto_row 2                   # PLAYER ONE, as when the first run looked
 sleep 0.5
 shot again

@@ -37,9 +37,15 @@ desktop=$share/applications/$id.desktop
 check "desktop-file-validate: the menu entry" desktop-file-validate "$desktop"
 grep -qx 'Categories=Game;.*' "$desktop" && ok "the menu entry is in the Game category" ||
   fail "the menu entry is not in the Game category"
-icon=$(sed -n 's/^Icon=//p' "$desktop")
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+icon=$(sed -n 's/^Icon=//p' "$desktop" | head -n 1)
+exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n 1)
 [ "$exec_line" = quindle ] && ok "the menu entry starts quindle" || fail "Exec is $exec_line"
+# Its two actions host and join an online battle (in a build with online battles).
+if grep -q '^Actions=' "$desktop"; then
+  actions=$(awk -F= '/^\[Desktop Action/ { group = $0 } /^(Name|Exec)=/ && group { print $2 }' "$desktop" | paste -sd '|')
+  [ "$actions" = "Host an online battle|quindle --host|Join an online battle|quindle --join" ] &&
+    ok "the menu entry's actions host and join an online battle" || fail "the actions are: $actions"
+fi
 
 check "appstreamcli validate --no-net: the metadata" appstreamcli validate --no-net \
   "$share/metainfo/$id.metainfo.xml"
@@ -54,7 +60,8 @@ text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
 for section in NAME SYNOPSIS OPTIONS CONTROLS FILES ENVIRONMENT; do
   grep -q "^$section" <<<"$text" || fail "the manual page has no $section section"
 done
-for option in --window --fullscreen=16 --data --help --version XDG_DATA_HOME save.qdl; do
+for option in --window --fullscreen=16 --data --help --version XDG_DATA_HOME save.qdl \
+    --host --join --delay 47520 XDG_STATE_HOME; do
   grep -q -- "$option" <<<"$text" || fail "the manual page does not mention $option"
 done
 

@@ -1,27 +1,78 @@
 // quindle-trace: replays a round script (the file named by the only argument, or standard
-// input) and prints the game state after every tick and drawing.
+// input) and prints the game state after every tick and drawing; or, with --replay, the same
+// for a network round's replay file.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "online/replay_file.h"
+#include "online/replay_trace.h"
+#include "shell/command_line.h"
 #include "trace_replay.h"
 #include "trace_script.h"
 
 namespace {
 
 constexpr int badInput = 2;
+constexpr int badReplay = 1;
 constexpr const char* toolName = "quindle-trace";
 
 int usage() {
-    std::cerr << "usage: " << toolName << " [SCRIPT]  (reads standard input without SCRIPT)\n";
+    std::cerr << "usage: " << toolName << " [SCRIPT]  (reads standard input without SCRIPT)\n"
+              << "       " << toolName << " --replay FILE\n";
     return badInput;
+}
+
+// The trace of a replay file, or one line on what is wrong with it and status 1.
+int traceReplayFile(const std::string& path) {
+    using namespace quindle::online;
+    auto refuse = [&path](const std::string& problem) {
+        std::cerr << toolName << ": " << path << ": " << problem << '\n';
+        return badReplay;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return refuse("a folder, not a replay");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return refuse("cannot open the replay");
+    // Read in pieces, so what is held grows with the file, and stop one byte past the largest
+    // replay there can be.
+    std::vector<uint8_t> bytes;
+    constexpr size_t piece = 64 * 1024;
+    while (file && bytes.size() <= maxReplayBytes) {
+        const size_t had = bytes.size();
+        bytes.resize(had + piece);
+        file.read(reinterpret_cast<char*>(bytes.data() + had), piece);
+        bytes.resize(had + static_cast<size_t>(file.gcount()));
+    }
+    if (bytes.size() > maxReplayBytes) return refuse("too large to be a Quindle replay");
+    const ReadReplay read = decodeReplay(bytes.data(), bytes.size(), quindle::gameVersion());
+    if (!read.replay) return refuse(read.problem);
+    // Played through once to judge it, so nothing reaches standard output for a bad replay;
+    // then again, written as it runs, so a long one is never held in memory.
+    const std::string problem = playReplay(*read.replay);
+    if (!problem.empty()) return refuse(problem);
+    NetSnapshot last;
+    playReplay(*read.replay, true,
+               [&last](int32_t tick, const NetSnapshot& s, const TickRecord& run) {
+                   writeTraceRecord(std::cout, tick < 0 ? "S" : "T", tick + 1, s, run);
+                   last = s;
+               });
+    writeTraceEnd(std::cout, static_cast<int>(read.replay->ticks()), last);
+    std::cout.flush();
+    return std::cout ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quindle::trace;
+    if (argc >= 2 && std::string(argv[1]) == "--replay") {
+        if (argc != 3) return usage();
+        return traceReplayFile(argv[2]);
+    }
     if (argc > 2) return usage();
 
     ParseResult parsed;

@@ -82,6 +82,8 @@ struct HeadlessPlatform::Impl {
     Mixer mixer;
 
     InputState input;
+    std::function<std::unique_ptr<NetLink>()> netLinkFactory;
+    std::vector<std::string> localAddresses;
     struct Pad {
         bool attached = false;
         float x = 0, y = 0;
@@ -446,6 +448,28 @@ void HeadlessPlatform::detachJoypad(int port) {
 
 void HeadlessPlatform::focusLost() { impl_->input.flush(); }
 void HeadlessPlatform::focusGained() { impl_->input.flush(); }
+void HeadlessPlatform::typeText(const std::string& text) { impl_->input.textTyped(text); }
+bool HeadlessPlatform::textInputOn() const { return impl_->input.textInputOn(); }
+
+void HeadlessPlatform::startTextInput() { impl_->input.setTextInput(true); }
+void HeadlessPlatform::stopTextInput() { impl_->input.setTextInput(false); }
+std::string HeadlessPlatform::takeTypedText() {
+    pumpScript(*this, *impl_);
+    return impl_->input.takeTyped();
+}
+
+// ---------------------------------------------------------------- online battles
+
+void HeadlessPlatform::setNetLinkFactory(std::function<std::unique_ptr<NetLink>()> factory) {
+    impl_->netLinkFactory = std::move(factory);
+}
+void HeadlessPlatform::setLocalAddresses(std::vector<std::string> addresses) {
+    impl_->localAddresses = std::move(addresses);
+}
+std::unique_ptr<NetLink> HeadlessPlatform::openNetLink() {
+    return impl_->netLinkFactory ? impl_->netLinkFactory() : createUdpLink();
+}
+std::vector<std::string> HeadlessPlatform::localAddresses() { return impl_->localAddresses; }
 
 int HeadlessPlatform::keyHit(int keyCode) {
     pumpScript(*this, *impl_);

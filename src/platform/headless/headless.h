@@ -89,6 +89,15 @@ public:
     void detachJoypad(int port);     // frees it; it reads centred with no presses
     void focusLost();                // like the real window: all input forgotten
     void focusGained();
+    // Text as the keyboard would give it; kept only while the game has text input on.
+    void typeText(const std::string& text);
+    bool textInputOn() const;
+
+    // --- online battles ---
+    // Where openNetLink's links come from (a test's in-memory network); without one, the real
+    // link over UDP.
+    void setNetLinkFactory(std::function<std::unique_ptr<NetLink>()> factory);
+    void setLocalAddresses(std::vector<std::string> addresses);  // none unless set
 
     // --- scripted input over time ---
     // Runs action when the virtual clock has reached atMs, at the next moment the game takes in
@@ -160,6 +169,9 @@ public:
     float joyAxisX(int port) override;
     float joyAxisY(int port) override;
     int countJoypads() override;
+    void startTextInput() override;
+    void stopTextInput() override;
+    std::string takeTypedText() override;
     SoundRef loadSound(const std::string& path, int looping) override;
     ChannelRef playSound(SoundRef sound) override;
     ChannelRef allocChannel() override;
@@ -179,6 +191,8 @@ public:
     bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
     int askYesNoCancel(const std::string& text) override;
     void showError(const std::string& text) override;
+    std::unique_ptr<NetLink> openNetLink() override;
+    std::vector<std::string> localAddresses() override;
     [[noreturn]] void endProgram(int status = 0) override;
     std::string lastError() const override;
 

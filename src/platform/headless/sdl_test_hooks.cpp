@@ -65,6 +65,13 @@ void pushFocus(bool gained) {
     SDL_PushEvent(&e);
 }
 
+void pushText(const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text.c_str(), sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
 int attachVirtualPad(bool mapped) {
     int index =
         mapped ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,

@@ -14,6 +14,8 @@ namespace quindle::sdltest {
 bool pushKey(const std::string& positionName, const std::string& keyName, bool down,
              bool repeat = false);
 void pushFocus(bool gained);
+// Text as the keyboard layout makes it (UTF-8, at most 31 bytes an event).
+void pushText(const std::string& text);
 
 // A virtual pad: mapped as a game controller (SDL's standard layout: button 0 south, 11..14
 // the d-pad up, down, left, right; axis 0 and 1 the left stick), or a raw joystick with 2 axes,

@@ -1,0 +1,198 @@
+// The connection screens over the menus' backdrop: waiting, connecting, synchronising, and
+// what ended a meeting. One frame at the menus' pace, each with the meeting's step.
+#include "online/online_battle.h"
+
+#include <algorithm>
+
+#include "frontend/menus.h"
+#include "frontend/text.h"
+#include "game/screen.h"
+#include "online/address_entry.h"
+#include "online/last_address.h"
+#include "online/net_address.h"
+
+namespace quindle {
+
+namespace {
+
+constexpr int centred = -1;
+constexpr int white = 255;
+constexpr int firstLineY = 334;
+constexpr int lineStep = 12;
+constexpr int addressesY = 358;
+constexpr size_t addressesShown = 5;
+// A line longer than this is split before " PORT".
+constexpr size_t longestLine = 78;
+// What ended a meeting shows until a key or for this long.
+constexpr int64_t endShownMs = 10000;
+
+std::string portText(uint16_t port) { return std::to_string(port); }
+
+// The lines of the screen for a stage, drawn with the address marks.
+std::vector<std::string> stageLines(const PeerConnection& c, const std::vector<std::string>& here) {
+    const MeetingSettings& s = c.settings();
+    switch (c.stage()) {
+        case MeetingStage::Waiting: {
+            std::vector<std::string> lines{onlineWaitingText(s.port), ""};
+            lines.insert(lines.end(), here.begin(),
+                         here.begin() + static_cast<long>(std::min(here.size(), addressesShown)));
+            return lines;
+        }
+        case MeetingStage::Connecting:
+            break;
+        case MeetingStage::Greeting:
+            if (c.role() == OnlineRole::Host) return {onlineWaitingText(s.port)};
+            break;
+        case MeetingStage::Synchronising:
+        case MeetingStage::Ready:
+            if (c.roundTripMs() > 0 || c.stage() == MeetingStage::Ready) {
+                return {"SYNCHRONISING", "ROUND TRIP " + std::to_string(c.roundTripMs()) + " MS"};
+            }
+            return {"SYNCHRONISING"};
+        case MeetingStage::Ended:
+            return {};
+    }
+    const std::string line = onlineConnectingText(s.hostName, s.port, c.attempt());
+    if (line.size() <= longestLine) return {line};
+    return {"CONNECTING TO " + s.hostName,
+            "PORT " + portText(s.port) + ". ATTEMPT " + std::to_string(c.attempt())};
+}
+
+std::vector<std::string> endLines(const PeerConnection& c) {
+    const MeetingSettings& s = c.settings();
+    switch (c.end()) {
+        case MeetingEnd::OtherProtocol:
+            return {"THE OTHER PLAYER HAS VERSION " + versionText(c.otherVersion())};
+        case MeetingEnd::GameRunning:
+            return {"A GAME IS ALREADY RUNNING"};
+        case MeetingEnd::NoAnswer:
+            return {"NO ANSWER FROM " + s.hostName, "PORT " + portText(s.port)};
+        case MeetingEnd::UnknownName:
+            return {"NO ADDRESS FOUND FOR " + s.hostName};
+        case MeetingEnd::PortInUse:
+            return {"PORT " + portText(s.port) + " CANNOT BE OPENED"};
+        case MeetingEnd::OpponentLeft:
+            return {"YOUR OPPONENT LEFT"};
+        case MeetingEnd::Lost:
+            return {"CONNECTION LOST"};
+        case MeetingEnd::NobodyCame:
+            return {"NOBODY CAME IN TEN MINUTES"};
+        case MeetingEnd::Left:
+        case MeetingEnd::None:
+            break;
+    }
+    return {};
+}
+
+void drawScreen(Game& game, const std::vector<std::string>& lines) {
+    Platform& p = game.platform;
+    stepBackgroundDrift(game);
+    drawTitleBackdrop(game, 1.0f);
+    p.setDrawColour(white, white, white);
+    int y = firstLineY;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // A host's addresses start at their own place, below a gap.
+        if (i == 2 && lines[1].empty()) y = addressesY;
+        if (!lines[i].empty()) drawAddressLine(game, lines[i], centred, y);
+        y += lineStep;
+    }
+    p.presentFrame(Present::Paced);
+}
+
+bool anyKeyToGoOn(Platform& p) {
+    return p.keyHit(vk::Escape) == 1 || p.keyHit(vk::Space) == 1 || p.keyHit(vk::Enter) == 1 ||
+           p.joyHit(0, 0) == 1 || p.joyHit(0, 1) == 1;
+}
+
+void showEnd(Game& game, const PeerConnection& c) {
+    const std::vector<std::string> lines = endLines(c);
+    if (lines.empty()) return;
+    Platform& p = game.platform;
+    const int64_t until = p.millisecs() + endShownMs;
+    p.flushInput();
+    while (p.millisecs() < until) {
+        drawScreen(game, lines);
+        if (anyKeyToGoOn(p)) break;
+    }
+}
+
+void meet(Game& game, const MeetingSettings& settings, const OnlineRoundPlayer& playRound,
+          const MeetingLimits& limits) {
+    Platform& p = game.platform;
+    PeerConnection c(p.openNetLink(), settings, p.millisecs(), limits);
+    // Where the other player can reach a host: looked up once, not every frame.
+    const std::vector<std::string> here =
+        settings.role == OnlineRole::Host ? p.localAddresses() : std::vector<std::string>{};
+    p.flushInput();
+    for (;;) {
+        c.step(p.millisecs());
+        if (p.keyHit(vk::Escape) == 1) {
+            p.playSound(game.assets.back);
+            c.leave();
+            return;
+        }
+        if (c.stage() == MeetingStage::Ended) {
+            showEnd(game, c);
+            return;
+        }
+        if (c.stage() == MeetingStage::Ready && playRound) {
+            OnlineMatch match;
+            match.role = c.role();
+            match.inputDelay = c.inputDelay();
+            match.roundTripMs = c.roundTripMs();
+            match.otherVersion = c.otherVersion();
+            match.link = c.takeLink();
+            playRound(game, match);
+            return;
+        }
+        drawScreen(game, stageLines(c, here));
+    }
+}
+
+// The address when a guest has none yet, then the meeting.
+void askAndMeet(Game& game, const OnlineRequest& request, const OnlineRoundPlayer& playRound,
+                const MeetingLimits& limits) {
+    Platform& p = game.platform;
+    MeetingSettings settings;
+    settings.role = request.role;
+    settings.port = request.port;
+    settings.delayOverride = request.delayOverride;
+    if (request.role == OnlineRole::Guest) {
+        std::string typed = request.address;
+        if (typed.empty()) {
+            const auto entered = runAddressEntry(game, readLastAddress(p, request.lastAddressPath));
+            if (!entered) return;
+            typed = *entered;
+        }
+        const auto address = parseJoinAddress(typed, defaultOnlinePort);
+        if (!address) return;
+        keepLastAddress(p, request.lastAddressPath, typed);
+        settings.hostName = address->host;
+        settings.port = address->port;
+    }
+    meet(game, settings, playRound, limits);
+}
+
+}  // namespace
+
+std::string onlineWaitingText(uint16_t port) {
+    return "WAITING FOR A PLAYER ON PORT " + portText(port);
+}
+
+std::string onlineConnectingText(const std::string& host, uint16_t port, int attempt) {
+    return "CONNECTING TO " + host + " PORT " + portText(port) + ". ATTEMPT " +
+           std::to_string(attempt);
+}
+
+void runOnlineBattle(Game& game, const OnlineRequest& request, const OnlineRoundPlayer& playRound,
+                     const MeetingLimits& limits) {
+    Platform& p = game.platform;
+    askAndMeet(game, request, playRound, limits);
+    // Back to the title as the menus leave a screen: black, the input forgotten.
+    resetDrawingState(p);
+    p.clearScreen();
+    p.presentFrame(Present::Paced);
+    p.flushInput();
+}
+
+}  // namespace quindle

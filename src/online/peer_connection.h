@@ -1,0 +1,112 @@
+// Two games meeting before an online round: the host waits for a player, the guest tries to
+// reach the host, they greet each other (protocol and versions), measure the round trip and
+// agree on the input delay. Every stage has an end in time. Draws nothing: the connection
+// screens show its stage.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "online/handshake.h"
+#include "platform/net_link.h"
+
+namespace quindle {
+
+enum class OnlineRole { Host, Guest };
+
+enum class MeetingStage {
+    Waiting,        // host: for a player
+    Connecting,     // guest: an attempt to reach the host (attempt() says which)
+    Greeting,       // Hello sent or awaited, the answer not yet in
+    Synchronising,  // measuring the round trip
+    Ready,          // both sides agreed; the link is the round's to take
+    Ended,          // see end()
+};
+
+enum class MeetingEnd {
+    None,
+    Left,           // this player pressed Esc
+    OtherProtocol,  // the other side's game speaks another protocol (otherVersion names it)
+    GameRunning,    // the host already has a player
+    NoAnswer,       // no host answered any attempt, or it never answered the greeting
+    UnknownName,    // the host's name could not be looked up
+    PortInUse,      // the host's port could not be opened
+    OpponentLeft,   // the other side closed the link after the greeting
+    Lost,           // the other side fell silent
+    NobodyCame,     // a host waited its longest for a player
+};
+
+struct MeetingSettings {
+    OnlineRole role = OnlineRole::Host;
+    std::string hostName;  // guest
+    uint16_t port = defaultOnlinePort;
+    int delayOverride = -1;  // --delay: 0..3, or -1 to choose from the round trip
+};
+
+// Bounds of every wait, in milliseconds.
+struct MeetingLimits {
+    int attempts = 10;            // guest: attempts to reach the host
+    int greetingMs = 5000;        // the answer to a Hello, or the Hello after connecting
+    int synchroniseMs = 10000;    // measuring and agreeing
+    int64_t hostWaitMs = 600000;  // a host waits ten minutes for a player
+    int pingEveryMs = 100;
+    int pingsWanted = 8;
+};
+
+class PeerConnection {
+public:
+    PeerConnection(std::unique_ptr<NetLink> link, const MeetingSettings& settings, int64_t nowMs,
+                   const MeetingLimits& limits = {});
+    ~PeerConnection();
+
+    // One frame's work: the link serviced, messages read and answered, the stage moved on.
+    void step(int64_t nowMs);
+    // Esc: the other side is told goodbye.
+    void leave();
+
+    MeetingStage stage() const { return stage_; }
+    MeetingEnd end() const { return end_; }
+    OnlineRole role() const { return settings_.role; }
+    const MeetingSettings& settings() const { return settings_; }
+    int attempt() const { return attempt_; }
+    // The median of the round trips measured so far by pings; 0 before the first came back.
+    int roundTripMs() const;
+    GameVersion otherVersion() const { return otherVersion_; }
+    // Agreed once Ready: the larger of the two sides' choices.
+    int inputDelay() const { return agreedDelay_; }
+    // What the link said when it failed (a name not found, a port in use).
+    const std::string& problem() const { return problem_; }
+    // Players the host told that a game is running.
+    int refusedCount() const;
+
+    // Once Ready: the link goes to the round, which owns it from then on.
+    std::unique_ptr<NetLink> takeLink();
+    NetLink* link() { return link_.get(); }
+
+private:
+    void finish(MeetingEnd end);
+    void startAttempt(int64_t nowMs);
+    void handle(const ConnectMessage& m, int64_t nowMs);
+    void sendConnect(ConnectKind kind, Delivery delivery, uint32_t stamp = 0, uint8_t delay = 0);
+    void synchronise(int64_t nowMs);
+    void stepLinkState(int64_t nowMs);
+
+    std::unique_ptr<NetLink> link_;
+    MeetingSettings settings_;
+    MeetingLimits limits_;
+    MeetingStage stage_;
+    MeetingEnd end_ = MeetingEnd::None;
+    int attempt_ = 0;
+    int64_t stageStart_ = 0;
+    int64_t lastPing_ = 0;
+    std::vector<int> roundTrips_;
+    bool readySent_ = false;
+    int otherDelay_ = -1;
+    int agreedDelay_ = 0;
+    GameVersion otherVersion_;
+    std::string problem_;
+};
+
+}  // namespace quindle

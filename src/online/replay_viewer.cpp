@@ -1,0 +1,44 @@
+// Showing a replay in the game's window at the round's speed.
+#include "online/replay_viewer.h"
+
+#include "frontend/play_screen.h"
+#include "player/cues.h"
+
+namespace quindle::online {
+
+namespace {
+
+constexpr int holdTicks = 2 * roundTickRate;  // the last picture stays two seconds
+
+}  // namespace
+
+void showReplay(Game& game, const Replay& replay) {
+    Platform& p = game.platform;
+    NetRound round;
+    NetSnapshot s = round.start(replay.seed, replay.parity);
+    TickRecord record;
+    size_t next = 0;
+    int held = 0;
+    for (auto& channel : game.cueChannels) channel = p.allocChannel();
+    p.flushInput();
+    const TickerRef ticker = p.createTicker(roundTickRate);
+    for (;;) {
+        const int due = p.waitTicker(ticker);
+        for (int i = 0; i < due; ++i) {
+            if (next < replay.ticks()) {
+                round.tick(s, replay.tick(next++), &record);
+                for (const CueEvent& cue : record.cues) playCue(game, cue.player, cue.cue);
+            } else {
+                ++held;
+            }
+        }
+        if (p.keyHit(vk::Escape) != 0) break;
+        showSnapshot(s, game);
+        drawPlayScreen(game);
+        p.presentFrame(Present::Now);
+        if (next >= replay.ticks() && held >= holdTicks) break;
+    }
+    p.stopTicker(ticker);
+}
+
+}  // namespace quindle::online

@@ -1,0 +1,284 @@
+// The connection screens and the address entry, on the headless platform over the in-memory
+// network: the texts each stage shows, what ends a meeting, Esc, and the last address kept.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "frontend/text.h"
+#include "menus/screen_text.h"
+#include "online/address_entry.h"
+#include "online/last_address.h"
+#include "online/online_battle.h"
+#include "platform/loopback_link.h"
+#include "shell/startup.h"
+#include "support/harness.h"
+
+namespace quindle::test {
+namespace {
+
+OnlineRequest hostRequest(uint16_t port = defaultOnlinePort) {
+    OnlineRequest r;
+    r.role = OnlineRole::Host;
+    r.port = port;
+    return r;
+}
+
+OnlineRequest guestRequest(const std::string& address, const std::string& keep = "") {
+    OnlineRequest r;
+    r.role = OnlineRole::Guest;
+    r.address = address;
+    r.lastAddressPath = keep;
+    return r;
+}
+
+// A game with its assets, on an in-memory network of its own, its frames recorded.
+struct Screens {
+    Screens() {
+        EXPECT_TRUE(tg.platform.openGraphics(640, 480, 0, 60));
+        loadAssets(tg.game);
+        tg.platform.setNetLinkFactory([this] { return net.createLink(); });
+        rec = std::make_unique<FrameRecorder>(tg.platform);
+        rec->stopAfter(4000);  // a screen that never ends fails instead of running on
+        // The other side, stepped once a frame, when there is one.
+        tg.platform.onPresent([this](HeadlessPlatform& p, int) {
+            if (other) other->step(p.now());
+        });
+    }
+
+    // The test's own side of the meeting, on the same network.
+    void otherSide(OnlineRole role, uint16_t port = defaultOnlinePort) {
+        MeetingSettings s;
+        s.role = role;
+        s.hostName = "192.168.1.20";
+        s.port = port;
+        other = std::make_unique<PeerConnection>(net.createLink(), s, tg.platform.now());
+    }
+
+    // Runs the screens; false when the recorder stopped them.
+    bool run(const OnlineRequest& request, const OnlineRoundPlayer& round = {}) {
+        try {
+            runOnlineBattle(tg.game, request, round);
+            return true;
+        } catch (const StopRun&) {
+            return false;
+        }
+    }
+
+    std::string text(int frame, int y) const {
+        return textAt(rec->frame(frame), tg.game.assets, y);
+    }
+    // The first frame (from `from`) whose line at y reads `line`, or 0.
+    int firstWith(int y, const std::string& line, int from = 1) const {
+        for (int f = from; f <= rec->count(); ++f) {
+            if (text(f, y) == line) return f;
+        }
+        return 0;
+    }
+
+    TestGame tg;
+    LoopbackNetwork net{[this] { return tg.platform.now(); }};
+    std::unique_ptr<FrameRecorder> rec;
+    std::unique_ptr<PeerConnection> other;
+    std::vector<std::unique_ptr<NetLink>> links;  // kept for the run
+    std::vector<std::unique_ptr<PeerConnection>> sides;
+};
+
+TEST(OnlineScreens, TheHostWaitsShowingItsAddressesThenSynchronisesAndHandsOverToTheRound) {
+    Screens s;
+    s.tg.platform.setLocalAddresses({"192.168.1.20", "10.0.0.5"});
+    s.rec->after(60, [&](HeadlessPlatform&) { s.otherSide(OnlineRole::Guest); });
+    std::optional<OnlineMatch> handed;
+    ASSERT_TRUE(s.run(hostRequest(), [&](Game&, OnlineMatch& m) {
+        handed.emplace();
+        handed->role = m.role;
+        handed->inputDelay = m.inputDelay;
+        handed->link = std::move(m.link);
+    }));
+
+    EXPECT_EQ(s.text(30, 334), "WAITING FOR A PLAYER ON PORT 47520");
+    EXPECT_EQ(s.text(30, 358), "192.168.1.20");
+    EXPECT_EQ(s.text(30, 370), "10.0.0.5");
+    const int sync = s.firstWith(334, "SYNCHRONISING");
+    ASSERT_GT(sync, 60);
+    EXPECT_LT(sync, 70);
+    // The round trip shows once the first ping has come back; in memory that is one frame.
+    EXPECT_GT(s.firstWith(346, "ROUND TRIP 17 MS", sync), 0);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->role, OnlineRole::Host);
+    EXPECT_EQ(handed->inputDelay, 0);
+    ASSERT_TRUE(handed->link);
+    EXPECT_EQ(handed->link->state(), LinkState::Connected);
+    // About a second of pings before both are ready.
+    EXPECT_LT(s.rec->count() - sync, 120);
+}
+
+TEST(OnlineScreens, TheGuestCountsItsAttemptsAndEscGoesBackAtAnyTime) {
+    Screens s;
+    s.net.setAnswering(false);
+    s.net.setAttemptMs(2000);
+    s.rec->after(300, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
+    ASSERT_TRUE(s.run(guestRequest("192.168.1.20")));
+    EXPECT_EQ(s.text(10, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 1");
+    EXPECT_EQ(s.text(140, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 2");
+    EXPECT_EQ(s.text(290, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 3");
+    EXPECT_EQ(s.rec->count(), 301);  // left at once, with one black frame
+    EXPECT_TRUE(played(s.rec->frame(301), s.tg.game.assets.back));
+    EXPECT_EQ(s.tg.platform.presentedPixel(320, 240), 0u);
+}
+
+TEST(OnlineScreens, WhatEndedAMeetingShowsUntilAKeyOrTenSeconds) {
+    struct Case {
+        const char* what;
+        std::function<void(Screens&)> arrange;
+        OnlineRequest request;
+        std::string line1, line2;
+    };
+    const Case cases[] = {
+        {"a host of another protocol",
+         [](Screens& t) {
+             // A raw host that refuses whoever comes, as a game of another version does.
+             t.links.push_back(t.net.createLink());
+             NetLink* host = t.links.back().get();
+             host->host(defaultOnlinePort);
+             ConnectMessage no;
+             no.kind = ConnectKind::Refusal;
+             no.protocol = onlineProtocolVersion + 1;
+             no.version = {1, 4, 0};
+             t.tg.platform.onPresent(
+                 [host, bytes = encodeConnectMessage(no)](HeadlessPlatform&, int) {
+                     if (host->receive()) {
+                         host->send(bytes, Delivery::Reliable);
+                         host->close();
+                     }
+                 });
+         },
+         guestRequest("192.168.1.20"), "THE OTHER PLAYER HAS VERSION 1.4.0", ""},
+        {"a game already running",
+         [](Screens& t) {
+             t.otherSide(OnlineRole::Host);
+             MeetingSettings first;
+             first.role = OnlineRole::Guest;
+             first.hostName = "h";
+             t.sides.push_back(std::make_unique<PeerConnection>(t.net.createLink(), first, 0));
+             t.other->step(0);
+             t.sides.back()->step(0);
+         },
+         guestRequest("192.168.1.20"), "A GAME IS ALREADY RUNNING", ""},
+        {"nobody answering ten attempts",
+         [](Screens& t) {
+             t.net.setAnswering(false);
+             t.net.setAttemptMs(100);
+         },
+         guestRequest("my-host.example:47600"), "NO ANSWER FROM MY HOST.EXAMPLE", "PORT 47600"},
+        {"a port in use",
+         [](Screens& t) {
+             t.links.push_back(t.net.createLink());
+             t.links.back()->host(47521);
+         },
+         hostRequest(47521), "PORT 47521 CANNOT BE OPENED", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screens s;
+        c.arrange(s);
+        ASSERT_TRUE(s.run(c.request));
+        const int shown = s.firstWith(334, c.line1);
+        ASSERT_GT(shown, 0) << s.text(s.rec->count() - 1, 334);
+        EXPECT_EQ(s.text(shown, 346), c.line2);
+        // Nothing pressed: ten seconds of it, then the title.
+        const int64_t shownFor = s.rec->frame(s.rec->count()).atMs - s.rec->frame(shown).atMs;
+        EXPECT_GE(shownFor, 9900);
+        EXPECT_LE(shownFor, 10100);
+    }
+    // A key ends it at once.
+    Screens s;
+    s.net.addUnknownName("nowhere");
+    s.rec->after(20, [](HeadlessPlatform& p) { p.pressKey(vk::Space); });
+    ASSERT_TRUE(s.run(guestRequest("nowhere")));
+    EXPECT_EQ(s.text(5, 334), "NO ADDRESS FOUND FOR NOWHERE");
+    EXPECT_LE(s.rec->count(), 23);
+}
+
+TEST(OnlineScreens, WithoutARoundTheMeetingWaitsUntilTheOtherSideLeaves) {
+    Screens s;
+    s.otherSide(OnlineRole::Host);
+    s.rec->after(200, [&](HeadlessPlatform&) { s.other->leave(); });
+    ASSERT_TRUE(s.run(guestRequest("192.168.1.20")));
+    EXPECT_EQ(s.text(150, 334), "SYNCHRONISING");
+    EXPECT_EQ(s.text(150, 346).rfind("ROUND TRIP ", 0), 0u);
+    EXPECT_EQ(s.text(203, 334), "YOUR OPPONENT LEFT");
+}
+
+// Typing an address: the characters as typed, Backspace, the marks for '-' and ':', Enter, and
+// the address kept for the next time.
+TEST(OnlineScreens, TheAddressEntryTakesTypedTextAndKeepsTheLastAddress) {
+    Screens s;
+    const std::string keep = s.tg.platform.workDir() + "/state/quindle/last-address";
+    s.otherSide(OnlineRole::Host, 47600);
+    s.rec->after(5, [](HeadlessPlatform& p) { p.typeText("My-Host_?x"); });  // no _ or ?
+    s.rec->after(10, [](HeadlessPlatform& p) { p.addKeyHits(vk::Backspace, 1); });
+    s.rec->after(15, [](HeadlessPlatform& p) { p.typeText(":47600"); });
+    s.rec->after(20, [](HeadlessPlatform& p) { p.pressKey(vk::Enter); });
+    s.rec->after(200, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
+    ASSERT_TRUE(s.run(guestRequest("", keep)));
+
+    EXPECT_EQ(s.text(3, 334), "TYPE THE ADDRESS OF THE HOST");
+    EXPECT_EQ(s.text(3, 358), "");
+    EXPECT_EQ(s.text(7, 358), "MY HOSTX");  // the dash is a mark, not a glyph
+    EXPECT_EQ(s.text(12, 358), "MY HOST");
+    EXPECT_EQ(s.text(17, 358), "MY HOST 47600");
+    // The marks: a dash after MY, a colon's two dots after HOST, in the pen's places.
+    const Frame& f = s.rec->frame(17);
+    const int start = -1 + (640 - 8 * 13) / 2;
+    std::set<std::pair<int, int>> marks;
+    for (const DrawCall& d : f.draws) {
+        // In the text's white; each has a dark edge drawn under it.
+        if (d.op == DrawCall::Rect && d.y >= 358 && d.y < 368 && d.r == 255) {
+            marks.insert({d.x, d.y});
+        }
+    }
+    EXPECT_EQ(marks, (std::set<std::pair<int, int>>{{start + 16 + 1, 358 + 4},
+                                                    {start + 56 + 2, 358 + 2},
+                                                    {start + 56 + 2, 358 + 7}}));
+    // Enter connected to that host and port.
+    EXPECT_GT(s.firstWith(334, "SYNCHRONISING"), 20);
+    EXPECT_EQ(readLastAddress(s.tg.platform, keep), "my-host:47600");
+    const auto file = s.tg.platform.readFile(keep);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::string(file->begin(), file->end()), "my-host:47600\n");
+    EXPECT_FALSE(s.tg.platform.textInputOn());
+
+    // The next time it is offered; Esc goes back without connecting.
+    const int before = s.rec->count();
+    s.rec->after(before + 10, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
+    ASSERT_TRUE(s.run(guestRequest("", keep)));
+    EXPECT_EQ(s.text(before + 5, 358), "MY HOST 47600");
+    EXPECT_TRUE(played(s.rec->frame(before + 11), s.tg.game.assets.back));
+    EXPECT_EQ(s.rec->count(), before + 11);  // no connecting: back with one black frame
+}
+
+TEST(OnlineScreens, EnterOnSomethingThatIsNoAddressIsRefusedOnTheSpot) {
+    Screens s;
+    const std::string keep = s.tg.platform.workDir() + "/last-address";
+    // A file that holds no address offers nothing.
+    s.tg.platform.writeFileAtomic(keep, {'a', ':', 'x', '\n'});
+    s.rec->after(5, [](HeadlessPlatform& p) { p.pressKey(vk::Enter); });  // empty
+    s.rec->after(10, [](HeadlessPlatform& p) { p.typeText("host:99999"); });
+    s.rec->after(15, [](HeadlessPlatform& p) { p.pressKey(vk::Enter); });  // no such port
+    s.rec->after(20, [](HeadlessPlatform& p) { p.typeText(std::string(80, 'a')); });
+    s.rec->after(40, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
+    ASSERT_TRUE(s.run(guestRequest("", keep)));
+    EXPECT_EQ(s.text(3, 358), "");
+    EXPECT_EQ(s.text(7, 382), "THAT IS NO ADDRESS");
+    EXPECT_EQ(s.text(17, 358), "HOST 99999");
+    EXPECT_EQ(s.text(17, 382), "THAT IS NO ADDRESS");
+    // Longer than an address can be: the rest is not taken.
+    EXPECT_EQ(s.text(25, 358).size(), 60u);
+    EXPECT_EQ(readLastAddress(s.tg.platform, keep), "");
+}
+
+}  // namespace
+}  // namespace quindle::test

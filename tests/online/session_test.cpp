@@ -1,0 +1,166 @@
+// One rollback session fed by hand: its window and stall, its guesses, the rollback when a
+// guess was wrong, the cues of corrected runs, and the messages it drops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "online/net_message.h"
+#include "online/rollback_session.h"
+#include "player/cues.h"
+
+namespace quindle::test {
+namespace {
+
+using online::NetInput;
+using online::NetMessage;
+using online::RollbackSession;
+using online::SessionSetup;
+using enum InputAction;
+
+constexpr int64_t period = RollbackSession::tickPeriodUs;
+
+// Player 1's side; the test speaks for player 2.
+struct OneSide {
+    explicit OneSide(int delay = 1) : s(SessionSetup{42, 0, 1, delay}, 0) {}
+
+    // Runs every tick that falls due up to `ticks` periods from the start.
+    void runUntil(int ticks, NetInput local = {}) {
+        for (; now <= ticks * period; now += period / 5) {
+            while (s.tickDue(now)) s.runTick(local, now);
+        }
+    }
+    void tell(int32_t firstTick, std::vector<NetInput> inputs, int32_t senderTick = -1) {
+        NetMessage m;
+        m.senderTick = senderTick >= 0 ? senderTick : s.nextTick();
+        m.ackTick = -1;
+        m.firstInputTick = firstTick;
+        m.inputs = std::move(inputs);
+        const std::vector<uint8_t> bytes = online::encodeMessage(m);
+        s.receive(bytes.data(), bytes.size(), now);
+    }
+    int cues(int player, int cue) {
+        int n = 0;
+        for (const CueEvent& c : played) n += c.player == player && c.cue == cue ? 1 : 0;
+        return n;
+    }
+    void takeCues() {
+        const auto c = s.takeCues();
+        played.insert(played.end(), c.begin(), c.end());
+    }
+
+    RollbackSession s;
+    int64_t now = 0;
+    std::vector<CueEvent> played;
+};
+
+TEST(RollbackSession, RunsAWindowOfGuessesThenStalls) {
+    for (int delay : {0, 1, 2, 3}) {
+        OneSide side(delay);
+        side.runUntil(40);
+        // The first `delay` ticks are known to be idle; eight more run on guesses.
+        EXPECT_EQ(side.s.nextTick(), RollbackSession::window + delay) << delay;
+        EXPECT_TRUE(side.s.stalled());
+        EXPECT_FALSE(side.s.tickDue(side.now + 100 * period));
+        EXPECT_EQ(side.s.confirmedTick(), delay - 1);
+
+        side.tell(delay, std::vector<NetInput>(3, NetInput{}));
+        EXPECT_FALSE(side.s.stalled());
+        EXPECT_EQ(side.s.confirmedTick(), delay + 2);
+        EXPECT_EQ(side.s.confirmedChecksums().size(), static_cast<size_t>(delay + 3));
+    }
+}
+
+TEST(RollbackSession, GuessesTheLastDirectionButNeverAThrow) {
+    // Player 2 is known to hold Left at tick 1: the guesses keep walking its handler left.
+    OneSide left;
+    left.tell(1, {{Left, false}});
+    left.runUntil(6);
+    EXPECT_LT(left.s.current().agreed.players[1].position, 11);
+    EXPECT_EQ(left.s.stats().rollbacks, 0);
+
+    // Player 2 is known to throw at tick 1: the guesses after it throw nothing more.
+    OneSide thrower;
+    thrower.tell(1, {{Throw, false}});
+    thrower.runUntil(8);
+    thrower.takeCues();
+    EXPECT_EQ(thrower.cues(2, CueThrow), 1);
+}
+
+TEST(RollbackSession, AWrongGuessIsRunAgainToTheStraightRunsState) {
+    OneSide side;
+    side.runUntil(6, {Right, false});
+    const int32_t ran = side.s.nextTick();
+    // Player 2 held Up from tick 1: every guess of None was wrong.
+    side.tell(1, std::vector<NetInput>(static_cast<size_t>(ran - 1), NetInput{Up, false}));
+    EXPECT_EQ(side.s.stats().rollbacks, 1);
+    EXPECT_EQ(side.s.stats().ticksRunAgain, ran - 1);
+
+    online::NetRound round;
+    online::NetSnapshot straight = round.start(42, 0);
+    for (int32_t t = 0; t < ran; ++t) {
+        const NetInput mine = t == 0 ? NetInput{} : NetInput{Right, false};
+        const NetInput theirs = t == 0 ? NetInput{} : NetInput{Up, false};
+        round.tick(straight, {mine, theirs});
+    }
+    EXPECT_EQ(online::checksum(side.s.current()), online::checksum(straight));
+    EXPECT_EQ(side.s.confirmedTick(), ran - 1);
+    EXPECT_EQ(side.s.confirmedChecksums().back(), online::checksum(straight));
+}
+
+TEST(RollbackSession, CuesOfCorrectedRunsPlayOnceAndOnlyWhileFresh) {
+    struct Case {
+        int32_t throwTick;  // player 2's throw, learnt after tick 5 has run
+        int heard;
+    };
+    for (const Case c : {Case{5, 1}, Case{4, 1}, Case{3, 1}, Case{2, 0}, Case{1, 0}}) {
+        OneSide side;
+        side.runUntil(0);
+        side.s.runTick({Throw, false}, side.now = period);  // read at tick 1: thrown at tick 2
+        side.runUntil(5);
+        ASSERT_EQ(side.s.nextTick(), 6);
+        side.takeCues();
+        EXPECT_EQ(side.cues(1, CueThrow), 1);
+        std::vector<NetInput> theirs(5, NetInput{});
+        theirs[static_cast<size_t>(c.throwTick - 1)] = {Throw, false};
+        side.tell(1, theirs);
+        side.takeCues();
+        EXPECT_EQ(side.cues(1, CueThrow), 1) << "a run again never plays a cue twice";
+        EXPECT_EQ(side.cues(2, CueThrow), c.heard) << "player 2 threw at tick " << c.throwTick;
+    }
+}
+
+TEST(RollbackSession, MalformedOrContradictingMessagesAreDroppedAndCounted) {
+    OneSide side;
+    side.tell(1, {{Left, false}, {Left, false}});
+    side.runUntil(4);
+    const uint32_t before = online::checksum(side.s.current());
+    const int32_t confirmed = side.s.confirmedTick();
+
+    std::vector<std::vector<uint8_t>> bad;
+    bad.push_back({0x01, 0x02});
+    bad.push_back(std::vector<uint8_t>(300, 0xff));
+    auto message = [&](auto change) {
+        NetMessage m;
+        m.senderTick = side.s.nextTick();
+        m.ackTick = 0;
+        m.firstInputTick = 1;
+        m.inputs = {{Left, false}, {Left, false}, {Up, false}};
+        change(m);
+        bad.push_back(online::encodeMessage(m));
+    };
+    message([](NetMessage& m) { m.inputs[0] = {Right, false}; });  // contradicts tick 1
+    message([](NetMessage& m) { m.ackTick = 500; });               // acknowledges inputs never sent
+    message([](NetMessage& m) {  // inputs far past any tick the other could have run
+        m.senderTick = 400;
+        m.firstInputTick = 398;
+    });
+    message([](NetMessage& m) { m.senderTick = 100000; });  // a tick it cannot have reached
+    for (const auto& b : bad) side.s.receive(b.data(), b.size(), side.now);
+    EXPECT_EQ(side.s.stats().malformedMessages, static_cast<int64_t>(bad.size()));
+    EXPECT_EQ(side.s.stats().messagesReceived, 1);
+    EXPECT_EQ(online::checksum(side.s.current()), before);
+    EXPECT_EQ(side.s.confirmedTick(), confirmed);
+}
+
+}  // namespace
+}  // namespace quindle::test

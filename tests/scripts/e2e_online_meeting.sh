@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Online battles between real programs on this machine's loopback, each game on an X server of
+# its own: a host (--host) and a guest (--join 127.0.0.1:PORT) meet and synchronise, a second
+# guest is told a game is running, Esc on the guest shows the host "YOUR OPPONENT LEFT", and
+# every program quits from its title with status 0. The guest keeps the address it joined.
+# Texts are told apart on the screenshots by where their centred line starts.
+# Usage: e2e_online_meeting.sh <build-folder> <source-folder>
+source "$(dirname "$0")/e2e_common.bash"
+e2e_begin "$@"
+
+if ! (cd "$e2e_game" && ./quindle --help) | grep -q -- '--host'; then
+  echo "skipped: this build has no online battles"
+  exit 0
+fi
+command -v Xvfb >/dev/null && command -v xdpyinfo >/dev/null ||
+  { echo "FAIL Xvfb and xdpyinfo are needed"; exit 1; }
+
+port=$((40000 + RANDOM % 20000))
+servers=()
+stop_servers() {
+  local pid
+  for pid in ${pid_host:-} ${pid_guest:-} ${pid_third:-}; do kill -KILL "$pid" 2>/dev/null; done
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null; done
+  e2e_cleanup
+}
+trap stop_servers EXIT
+
+# A further X server for another game: sets new_display. Numbers are tried at random until one
+# comes up.
+new_server() {
+  local try d pid
+  for try in 1 2 3 4 5; do
+    d=$((1000 + RANDOM % 8000))
+    Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
+    if poll 10 xdpyinfo -display ":$d" >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
+      servers+=("$pid")
+      new_display=:$d
+      return 0
+    fi
+    kill "$pid" 2>/dev/null
+  done
+  return 1
+}
+
+# start_player <name> <display> <args...>: the game in its own home, on that display. A start
+# whose window does not show within 20 s is killed and tried again, three tries in all.
+start_player() {
+  local name=$1 display=$2 try pid
+  shift 2
+  mkdir -p "$e2e_work/home-$name"
+  eval "display_$name=$display"
+  for try in 1 2 3; do
+    (cd "$e2e_game" && DISPLAY=$display HOME=$e2e_work/home-$name XDG_STATE_HOME= XDG_DATA_HOME= \
+      exec ./quindle --window "$@" >"$e2e_work/$name.out" 2>"$e2e_work/$name.err") &
+    pid=$!
+    eval "pid_$name=$pid"
+    if poll 20 eval "DISPLAY=$display xdotool search --onlyvisible --classname '^quindle\$' >/dev/null 2>&1"; then
+      return 0
+    fi
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    e2e_log "$name: no window after 20 s (try $try); starting again"
+  done
+  fail "$name: no window in three tries"
+}
+
+# The leftmost white pixel of the text line at logical height ly, as a logical x: a centred
+# line of n characters starts at -1 + (640 - 8n) / 2, its first glyph a pixel or two in.
+line_start() {  # line_start <name> <ly>
+  local name=$1 ly=$2 display
+  eval "display=\$display_$name"
+  local wid
+  wid=$(DISPLAY=$display xdotool search --onlyvisible --classname '^quindle$' 2>/dev/null | head -n 1)
+  [ -n "$wid" ] || { echo none; return; }
+  DISPLAY=$display import -window "$wid" "$e2e_work/$name.png" 2>/dev/null || { echo none; return; }
+  local size
+  size=$(identify -format '%w %h' "$e2e_work/$name.png")
+  # The picture is letterboxed in the window at a whole multiple.
+  convert "$e2e_work/$name.png" -depth 8 txt:- 2>/dev/null | awk -v W="${size% *}" -v H="${size#* }" -v ly="$ly" '
+    BEGIN { s = int(W / 640); if (int(H / 480) < s) s = int(H / 480); ox = int((W - 640 * s) / 2); oy = int((H - 480 * s) / 2); best = -1 }
+    NR > 1 {
+      split($1, xy, /[,:]/); x = xy[1]; y = xy[2]
+      lx = int((x - ox) / s); lyy = int((y - oy) / s)
+      if (lyy < ly || lyy > ly + 9 || lx < 0 || lx >= 640) next
+      split($2, c, /[(),]/)
+      if (c[2] >= 230 && c[3] >= 230 && c[4] >= 230 && (best < 0 || lx < best)) best = lx
+    }
+    END { print (best < 0 ? "none" : best) }'
+}
+centred_start() { echo $((-1 + (640 - 8 * ${#1}) / 2)); }
+# shows <name> <text>: the line at 334 starts where that text, centred, starts.
+shows() {
+  local got want
+  got=$(line_start "$1" 334)
+  want=$(centred_start "$2")
+  [ "$got" != none ] && [ "$got" -ge "$want" ] && [ "$got" -le $((want + 3)) ]
+}
+expect_text() {  # expect_text <seconds> <name> <text>
+  if poll "$1" shows "$2" "$3"; then ok "$2 shows \"$3\""; else
+    fail "$2 never showed \"$3\" (its line at 334 starts at $(line_start "$2" 334), not $(centred_start "$3"))"
+    cp "$e2e_work/$2.png" "$e2e_work/$2-no-$(tr -c 'A-Z' _ <<<"$3" | head -c 20).png" 2>/dev/null
+  fi
+}
+key_to() {  # key_to <name> <key>: a key held a moment, as a finger does
+  local name=$1 display wid
+  eval "display=\$display_$name"
+  wid=$(DISPLAY=$display xdotool search --onlyvisible --classname '^quindle$' | head -n 1)
+  DISPLAY=$display xdotool windowfocus --sync "$wid" 2>/dev/null
+  DISPLAY=$display xdotool keydown "$2"
+  sleep 0.1
+  DISPLAY=$display xdotool keyup "$2"
+  sleep 0.3
+}
+quits_with_zero() {  # quits_with_zero <name>: Esc on its title ends it with status 0
+  local name=$1 pid
+  eval "pid=\$pid_$name"
+  key_to "$name" Escape
+  if poll 20 eval "! kill -0 $pid 2>/dev/null"; then
+    wait "$pid"
+    local status=$?
+    [ "$status" = 0 ] && ok "$name quits from its title with status 0" || fail "$name ended with $status"
+  else
+    fail "$name did not quit"
+    kill -KILL "$pid" 2>/dev/null
+  fi
+}
+
+start_player host "$DISPLAY" --host "$port"
+# The logo splash takes 8.5 s before the waiting screen shows.
+expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
+
+new_server || { fail "no second X server"; e2e_end; }
+start_player guest "$new_display" --join "127.0.0.1:$port"
+expect_text 40 guest "SYNCHRONISING"
+expect_text 10 host "SYNCHRONISING"
+[ "$(line_start guest 346)" != none ] && ok "the guest shows the round trip" ||
+  fail "no round trip under SYNCHRONISING"
+
+new_server || { fail "no third X server"; e2e_end; }
+start_player third "$new_display" --join "localhost:$port"
+expect_text 40 third "A GAME IS ALREADY RUNNING"
+shows host "SYNCHRONISING" && ok "the host's game goes on meanwhile" || fail "the host left its game"
+
+key_to guest Escape
+expect_text 20 host "YOUR OPPONENT LEFT"
+sleep 2
+key_to host space  # any key goes on to the title
+
+# Back on the titles, every program quits as ever.
+sleep 3
+for name in guest host third; do
+  # A message still shown goes at a key; the title then takes Esc.
+  shows "$name" "A GAME IS ALREADY RUNNING" && key_to "$name" space && sleep 3
+  quits_with_zero "$name"
+done
+
+kept=$e2e_work/home-guest/.local/state/quindle/last-address
+[ "$(cat "$kept" 2>/dev/null)" = "127.0.0.1:$port" ] && ok "the guest keeps the address it joined" ||
+  fail "the last address kept is '$(cat "$kept" 2>/dev/null)'"
+[ ! -e "$e2e_work/home-host/.local/state/quindle/last-address" ] && ok "the host keeps no address" ||
+  fail "the host wrote a last address"
+e2e_end
