@@ -9,11 +9,11 @@ source "$source_dir/tests/scripts/e2e_common.bash"
 e2e_begin "$1" "$source_dir"
 seconds=${BENCH_SECONDS:-30}
 
-cc -O2 -shared -fPIC -o "$e2e_work/present_times.so" "$source_dir/bench/present_times.c" -ldl ||
-  { fail "cannot build the present shim"; e2e_end; }
+present_times=$e2e_build/bench/helpers/present_times.so
+[ -f "$present_times" ] || { fail "$present_times is not built"; e2e_end; }
 
 start_timed() {  # the game alone, not the tools of the test, times its presents
-  export LD_PRELOAD=$e2e_work/present_times.so
+  export LD_PRELOAD=$present_times
   start_game
   unset LD_PRELOAD
 }

@@ -6,7 +6,7 @@
 
 #include "game/bag_grid.h"
 #include "shell/turn.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "player/energy.h"
 #include "player/input.h"
 #include "shell/round.h"

@@ -1,6 +1,7 @@
 // The yardstick of bench/binary_cpu.sh: the least an SDL program can do at the game's rate, a
 // 640 x 480 window cleared and presented on a schedule of absolute deadlines, on whatever
-// renderer SDL_RENDER_DRIVER names. Usage: minimal_sdl <frames a second> <seconds>
+// renderer SDL_RENDER_DRIVER names, in a window of the size times <scale> (1 unless given).
+// Usage: minimal_sdl <frames a second> <seconds> [<scale>]
 #include <SDL2/SDL.h>
 
 #include <chrono>
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     }
     const int hertz = std::atoi(argv[1]);
     const double seconds = std::atof(argv[2]);
+    const int scale = argc > 3 ? std::atoi(argv[3]) : 1;
+    if (scale < 1) return 2;
     if (hertz <= 0 || seconds <= 0) return 2;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // As the game does: a software renderer's window shown by the system's own framebuffer,
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_Window* window = SDL_CreateWindow("minimal_sdl", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, 640, 480, 0);
+                                          SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     if (!renderer) {
         std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());

@@ -1,6 +1,6 @@
-// Composing the heaviest round frame on the software renderer, as a ratio to one copy of an
-// opaque full-screen picture in the same run (goal: at most 4); the same frame under the closing
-// fade too.
+// Composing the heaviest round frame on the software renderer, and the same frame under the
+// closing fade, as ratios to one copy of an opaque full-screen picture in the same run (goal for
+// the fading frame: at most 4).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
             const auto frame = t.find(name);
             if (frame == t.end()) continue;
             std::printf("%s / full-screen copy: %.2f%s\n", name, frame->second / copy->second,
-                        frame->first == "BM_HeaviestRoundFrame" ? " (goal: at most 4)" : "");
+                        frame->first == "BM_HeaviestFadingFrame" ? " (goal: at most 4)" : "");
         }
     }
     benchmark::Shutdown();

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "game/asset_list.h"
 #include "game/game.h"
 #include "shell/startup.h"

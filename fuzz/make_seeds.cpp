@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/foreign_files.h"
+#include "support/test_files.h"
 
 using namespace quindle::test;
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
                 seed.insert(seed.end(), bytes.begin(), bytes.end());
                 const std::string name = pngDir + "/foreign-" + std::to_string(kind.colourType) +
                                          "-" + std::to_string(depth) + (interlaced ? "-i" : "");
-                made += writeFile(name, seed);
+                made += writeBytes(name, seed);
             }
         }
     }
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
                 channels.push_back(tone(440.0 * (c + 1), rate, static_cast<size_t>(rate / 20)));
             const auto bytes = writeOgg(channels, rate, 0.1f);
             if (bytes.empty()) continue;
-            made += writeFile(
+            made += writeBytes(
                 oggDir + "/foreign-" + std::to_string(rate) + "-" + std::to_string(count), bytes);
         }
     }

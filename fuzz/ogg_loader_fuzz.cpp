@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sound_data.h"
+#include "support/ogg_pages.h"
 
 namespace {
 
@@ -13,22 +14,8 @@ namespace {
 // instead of stopping at the checksum test. True when some page changed.
 bool fixChecksums(std::vector<uint8_t>& bytes) {
     bool changed = false;
-    size_t at = 0;
-    while (at + 27 <= bytes.size() && bytes[at] == 'O' && bytes[at + 1] == 'g' &&
-           bytes[at + 2] == 'g' && bytes[at + 3] == 'S') {
-        const size_t segments = bytes[at + 26];
-        if (at + 27 + segments > bytes.size()) break;
-        size_t size = 27 + segments;
-        for (size_t i = 0; i < segments; ++i) size += bytes[at + 27 + i];
-        if (at + size > bytes.size()) break;
-        const uint32_t crc = quindle::oggPageChecksum(&bytes[at], size);
-        for (size_t i = 0; i < 4; ++i) {
-            const auto b = static_cast<uint8_t>(crc >> (8 * i));
-            changed |= bytes[at + 22 + i] != b;
-            bytes[at + 22 + i] = b;
-        }
-        at += size;
-    }
+    for (const quindle::test::OggPage& page : quindle::test::oggPages(bytes))
+        changed |= quindle::test::sealOggPage(bytes, page);
     return changed;
 }
 

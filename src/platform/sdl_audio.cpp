@@ -2,6 +2,7 @@
 #include "platform/sdl_audio.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace quindle {
 
@@ -22,7 +23,10 @@ void SdlAudio::close() {
 }
 
 void SdlAudio::openDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        report_ = std::string("none, so the game runs silent: ") + SDL_GetError();
+        return;
+    }
     SDL_AudioSpec want{};
     want.freq = mixerRate;
     want.format = AUDIO_S16SYS;
@@ -33,6 +37,13 @@ void SdlAudio::openDevice() {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts for us
     if (device_) SDL_PauseAudioDevice(device_, 0);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (device_ && driver)
+        report_ = std::string(driver) + ", " +
+                  (asked && *asked ? "as SDL_AUDIODRIVER asks" : "the first of SDL's that works");
+    else
+        report_ = std::string("none, so the game runs silent: ") + SDL_GetError();
 }
 
 void SdlAudio::closeDevice() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -34,6 +35,9 @@ public:
     // its threads and comes back where it was; the channels and their voices stay.
     void holdForMessageBox();
     void resumeAfterMessageBox();
+    // Which audio driver plays the sound and why, or why there is none: for --verbose, once
+    // the sound has started.
+    const std::string& report() const { return report_; }
     // Without a device: mixes, into nothing, the time that has passed since the last call.
     void advanceSilentMixer();
 
@@ -64,6 +68,7 @@ private:
     bool opened_ = false;
     bool held_ = false;
     SDL_AudioDeviceID device_ = 0;
+    std::string report_;
     Mixer mixer_;
     Clock::time_point silentMixedUntil_{};
     std::vector<int16_t> silentScratch_;

@@ -29,7 +29,7 @@ constexpr auto queryPumpInterval = std::chrono::milliseconds(2);
 
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform();
+    explicit SdlPlatform(bool verbose);
     ~SdlPlatform() override;
 
     bool openGraphics(int width, int height, int depth, int hertz) override;
@@ -155,6 +155,7 @@ private:
     void takeEvent(const SDL_Event& e);
     void closeAll();
 
+    bool verbose_;
     std::string lastError_;
     SdlVideo video_;
     SdlInput input_;
@@ -165,7 +166,7 @@ private:
     Pcg32 random_;
 };
 
-SdlPlatform::SdlPlatform() {
+SdlPlatform::SdlPlatform(bool verbose) : verbose_(verbose) {
     // Ctrl+C and SIGTERM end the process as for any other program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -228,6 +229,12 @@ bool SdlPlatform::openGraphics(int width, int height, int depth, int hertz) {
     if (!video_.open(width, height, depth, hertz, lastError_)) return false;
     // Text comes only while a screen asks for it (SDL starts with it on).
     SDL_StopTextInput();
+    if (verbose_) {
+        std::fprintf(stderr, "Quindle: renderer %s: %s\n", video_.rendererName().c_str(),
+                     video_.rendererReason().c_str());
+        std::fprintf(stderr, "Quindle: audio driver %s\n", audio_.report().c_str());
+        std::fflush(stderr);
+    }
     pumpEvents();
     return true;
 }
@@ -265,6 +272,8 @@ void SdlPlatform::endProgram(int status) {
 
 }  // namespace
 
-std::unique_ptr<Platform> createSdlPlatform() { return std::make_unique<SdlPlatform>(); }
+std::unique_ptr<Platform> createSdlPlatform(bool verbose) {
+    return std::make_unique<SdlPlatform>(verbose);
+}
 
 }  // namespace quindle

@@ -9,6 +9,7 @@
 
 #include "platform/display_reach.h"
 #include "platform/sdl_display_switch.h"
+#include "platform/software_blits.h"
 
 namespace quindle {
 
@@ -16,6 +17,8 @@ namespace {
 // A present that returns in under this share of a refresh period did not wait for the refresh.
 constexpr double vsyncBlockShare = 0.5;
 constexpr int vsyncProbeFrames = 8;
+// The window's data that leads the test hooks to its video.
+constexpr const char* videoOfWindow = "quindle-video";
 }  // namespace
 
 namespace {
@@ -87,13 +90,17 @@ bool SdlVideo::start(std::string& error) {
 void SdlVideo::close() {
     canvas_.detach();
     presenter_.release();
-    if (target_) SDL_DestroyTexture(target_);
+    if (frameRenderer_) SDL_DestroyRenderer(frameRenderer_);
+    if (frame_) SDL_FreeSurface(frame_);
+    frameRenderer_ = nullptr;
+    frame_ = nullptr;
+    if (upload_) SDL_DestroyTexture(upload_);
+    upload_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    target_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    composingInWindow_ = false;
+    destination_ = Destination::Frame;
     frameBegun_ = resizedUnderFrame_ = false;
 }
 
@@ -108,6 +115,59 @@ bool SdlVideo::probeVsyncBlocks(int hertz) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return seconds / vsyncProbeFrames >= vsyncBlockShare / hertz;
+}
+
+namespace {
+
+// The OpenGL renderer's own name for what draws, asked of the context SDL made current for it.
+std::string glRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int glRenderer = 0x1F01;  // GL_RENDERER
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(glRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool isSoftwareRasteriser(const std::string& glName) {
+    for (const char* mark : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glName.find(mark) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// The renderer SDL picks first (OpenGL where there is one), unless that turns out to be a
+// software rasteriser: then SDL's own software renderer, which costs a tenth of the CPU time
+// for the same pictures. SDL_RENDER_DRIVER, when set, has the last word.
+SDL_Renderer* SdlVideo::createRenderer(Uint32 flags) {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool named = asked && *asked;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, flags);
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+        std::strncmp(info.name, "opengl", 6) == 0) {
+        const std::string glName = glRendererName();
+        if (!named && isSoftwareRasteriser(glName)) {
+            SDL_DestroyRenderer(renderer);
+            renderer = SDL_CreateRenderer(
+                window_, -1, SDL_RENDERER_SOFTWARE | (flags & ~SDL_RENDERER_ACCELERATED));
+            rendererReason_ = "OpenGL here is " + glName +
+                              ", a software rasteriser, so SDL's own software renderer draws "
+                              "(SDL_RENDER_DRIVER=opengl chooses OpenGL all the same)";
+        } else {
+            rendererReason_ = std::string("drawing with ") + (glName.empty() ? "?" : glName) +
+                              (named ? ", as SDL_RENDER_DRIVER asks" : ", the first SDL offers");
+        }
+    } else if (renderer) {
+        rendererReason_ = named ? "as SDL_RENDER_DRIVER asks" : "the first SDL offers here";
+    }
+    if (!renderer) {
+        renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        rendererReason_ = "no other renderer could be made";
+    }
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name)
+        rendererName_ = info.name;
+    return renderer;
 }
 
 bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& error) {
@@ -138,19 +198,19 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
         return false;
     }
     SDL_SetWindowMinimumSize(window_, width_ / 2, height_ / 2);
+    SDL_SetWindowData(window_, videoOfWindow, this);
 
     // Vsync only in full screen on a display that refreshes at our own rate.
     const bool tryVsync = fullScreen && haveDesktop && desktop.refresh_rate == hertz_;
     Uint32 rendererFlags = SDL_RENDERER_TARGETTEXTURE | (tryVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);  // honours SDL_RENDER_DRIVER
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = createRenderer(rendererFlags);
     if (!renderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         close();
         return false;
     }
-    // Depth 16 shows the picture as a 16-bit display would, through an RGB565 target. Else
-    // the window's own format, so the present is a plain copy.
+    // Depth 16 shows the picture as a 16-bit display would, drawn in RGB565. Else the window's
+    // own format, so the present is a plain copy.
     Uint32 format = SDL_GetWindowPixelFormat(window_);
     if (SDL_BITSPERPIXEL(format) != 24 || SDL_BYTESPERPIXEL(format) != 4)
         format = SDL_PIXELFORMAT_ARGB8888;
@@ -159,29 +219,30 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
         for (Uint32 i = 0; i < info.num_texture_formats; ++i)
             if (info.texture_formats[i] == SDL_PIXELFORMAT_RGB565) format = SDL_PIXELFORMAT_RGB565;
     }
-    target_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
-    if (!target_ && format != SDL_PIXELFORMAT_ARGB8888)
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                    width_, height_);
-    if (!target_) {
+    softwareRenderer_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // The picture is drawn in memory of our own by SDL's software renderer and the canvas's
+    // copies straight onto its pixels, whatever renderer shows the window: the same pixels on
+    // every machine. The present scales it into the window (with the software renderer at
+    // exactly 1 x, the frame is drawn in the window's own pixels instead).
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, SDL_BITSPERPIXEL(format), format);
+    frameRenderer_ = frame_ ? SDL_CreateSoftwareRenderer(frame_) : nullptr;
+    targetFormat_ = format;
+    if (!frameRenderer_) {
         error = std::string("cannot make the picture buffer: ") + SDL_GetError();
         close();
         return false;
     }
-    SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
-    SDL_QueryTexture(target_, &targetFormat_, nullptr, nullptr, nullptr);
-    softwareRenderer_ =
-        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
     vsyncPacing_ = tryVsync && probeVsyncBlocks(hertz_);
     if (tryVsync && !vsyncPacing_) SDL_RenderSetVSync(renderer_, 0);
     pacer_.setHertz(hertz_, 1000000);
 
-    SDL_SetRenderTarget(renderer_, target_);
-    canvas_.attach(renderer_, targetFormat_);
-    // The software renderer composing in the window draws on the window's own surface.
-    canvas_.setSurfaceSource(
-        [this] { return composingInWindow_ ? SDL_GetWindowSurface(window_) : nullptr; });
+    canvas_.setSurfaceSource([this] {
+        return destination_ == Destination::Window ? SDL_GetWindowSurface(window_) : frame_;
+    });
+    destination_ = Destination::Frame;
+    canvas_.attach(frameRenderer_, targetFormat_);
     canvas_.setSize(width_, height_);
     canvas_.clear();
     SDL_RaiseWindow(window_);
@@ -192,17 +253,36 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
 void SdlVideo::showTarget() {
     canvas_.settle();
     frameBegun_ = false;
-    if (composingInWindow_) {
+    if (destination_ == Destination::Window) {
         // The window changed under a frame drawn into it (its pixels are new, or of another
         // size): the frame is not shown at all rather than partly, and the next is drawn where
         // the window now wants it.
-        if (!resizedUnderFrame_ && windowFitsFrame()) SDL_RenderPresent(renderer_);
+        if (!resizedUnderFrame_ && windowFitsFrame()) {
+            if (capturing_) capturePresented();
+            SDL_RenderPresent(renderer_);
+        }
         resizedUnderFrame_ = false;
         return;  // the picture lives in the window only: nothing to show again later
     }
-    presenter_.show(renderer_, target_, fullScreen_);
+    showFrame();
+    if (capturing_) capturePresented();
     SDL_RenderPresent(renderer_);
     shownUntouched_ = true;
+}
+
+SdlVideo* SdlVideo::of(SDL_Window* window) {
+    return window ? static_cast<SdlVideo*>(SDL_GetWindowData(window, videoOfWindow)) : nullptr;
+}
+
+// What the present is about to show, read back through the renderer from the window's
+// picture, before the renderer swaps it away.
+void SdlVideo::capturePresented() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_GetRendererOutputSize(renderer_, &presentedW_, &presentedH_);
+    presented_.assign(static_cast<size_t>(presentedW_) * static_cast<size_t>(presentedH_), 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, presented_.data(),
+                             presentedW_ * 4) != 0)
+        presentedW_ = presentedH_ = 0;
 }
 
 void SdlVideo::markDrawn() {
@@ -229,14 +309,48 @@ bool SdlVideo::windowFitsFrame() const {
 // Where a frame is composed, chosen as its first drawing starts (every frame is drawn afresh),
 // so a window switched or resized since the last present gets the new frame at its new size.
 void SdlVideo::chooseFrameDestination() {
-    const bool wasInWindow = composingInWindow_;
+    if (!softwareRenderer_) return;
+    const Destination wanted = windowFitsFrame() ? Destination::Window : Destination::Frame;
+    if (wanted == destination_) return;
+    destination_ = wanted;
+    canvas_.attach(wanted == Destination::Window ? renderer_ : frameRenderer_, targetFormat_);
+}
+
+// The picture drawn in our own memory, into the window: a whole multiple by our own copy
+// straight into the window's pixels, anything else through the renderer's scaling.
+void SdlVideo::showFrame() {
+    SDL_RenderFlush(frameRenderer_);
     SDL_SetRenderTarget(renderer_, nullptr);
-    composingInWindow_ = windowFitsFrame();
-    if (!composingInWindow_) SDL_SetRenderTarget(renderer_, target_);
-    if (composingInWindow_ != wasInWindow)
-        canvas_.destinationChanged();
-    else
-        canvas_.restoreClip();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const PresentLayout layout = presentLayout(outW, outH, fullScreen_, width_, height_);
+    // With another renderer the window's pixels are not ours to write.
+    SDL_Surface* shown = softwareRenderer_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (layout.mode == ScaleMode::Whole && shown && shown->w == outW && shown->h == outH &&
+        shown->format->format == frame_->format->format && shown->format->BytesPerPixel == 4 &&
+        !SDL_MUSTLOCK(shown)) {
+        SDL_RenderFlush(renderer_);
+        // Black where the picture does not reach.
+        const Uint32 black = SDL_MapRGB(shown->format, 0, 0, 0);
+        const SDL_Rect around[] = {
+            {0, 0, outW, layout.y},
+            {0, layout.y + layout.height, outW, outH - layout.y - layout.height},
+            {0, layout.y, layout.x, layout.height},
+            {layout.x + layout.width, layout.y, outW - layout.x - layout.width, layout.height},
+        };
+        for (const SDL_Rect& r : around)
+            if (r.w > 0 && r.h > 0) SDL_FillRect(shown, &r, black);
+        copyScaled(frame_, shown, layout.x, layout.y, layout.multiple);
+        return;
+    }
+    if (!upload_) {
+        upload_ = SDL_CreateTexture(renderer_, frame_->format->format, SDL_TEXTUREACCESS_STREAMING,
+                                    width_, height_);
+        if (upload_) SDL_SetTextureScaleMode(upload_, SDL_ScaleModeNearest);
+    }
+    if (!upload_) return;
+    SDL_UpdateTexture(upload_, nullptr, frame_->pixels, frame_->pitch);
+    presenter_.show(renderer_, upload_, fullScreen_);
 }
 
 void SdlVideo::present(bool paced, SdlClock& clock) {
@@ -282,8 +396,7 @@ void SdlVideo::setPointerWanted(bool wanted) {
 
 void SdlVideo::windowChanged(bool resized) {
     // A resize makes the window's pixels anew: a frame half drawn into the old ones is lost.
-    if (resized && frameBegun_ && composingInWindow_) resizedUnderFrame_ = true;
-    if (resized) canvas_.forgetFrame();  // the window's pixels hold nothing of the last frame
+    if (resized && frameBegun_ && destination_ == Destination::Window) resizedUnderFrame_ = true;
     if (renderer_ && shownUntouched_) showTarget();
 }
 

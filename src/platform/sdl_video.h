@@ -6,10 +6,11 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/canvas.h"
-#include "platform/sdl_presenter.h"
 #include "platform/sdl_clock.h"
+#include "platform/sdl_presenter.h"
 #include "platform/timing.h"
 
 namespace quindle {
@@ -36,6 +37,19 @@ public:
     void present(bool paced, SdlClock& clock);
 
     Canvas& canvas() { return canvas_; }
+    // Tests: every present from now on is read back as shown (whatever the renderer), and the
+    // last one read, 0xAARRGGBB row by row.
+    void capturePresents(bool on) { capturing_ = on; }
+    const std::vector<uint32_t>& presented(int& width, int& height) const {
+        width = presentedW_;
+        height = presentedH_;
+        return presented_;
+    }
+    // The video of a window it opened (for the test hooks), or null.
+    static SdlVideo* of(SDL_Window* window);
+    // The renderer in use (SDL's name for it: "software", "opengl", ...) and why it was chosen.
+    const std::string& rendererName() const { return rendererName_; }
+    const std::string& rendererReason() const { return rendererReason_; }
     SDL_Window* window() const { return window_; }
     const std::string& title() const { return title_; }
     void setTitle(const std::string& text);
@@ -54,20 +68,34 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    SDL_Renderer* createRenderer(Uint32 flags);
     bool probeVsyncBlocks(int hertz);
     void showTarget();
+    void showFrame();
+    void capturePresented();
     void chooseFrameDestination();
     bool windowFitsFrame() const;
     void switchDisplayMode();
 
     bool started_ = false;
     std::string title_ = "Quindle";
+    std::string rendererName_, rendererReason_;
+    bool capturing_ = false;
+    std::vector<uint32_t> presented_;
+    int presentedW_ = 0, presentedH_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* target_ = nullptr;  // the 640 x 480 picture, scaled into the window at present
+    // The 640 x 480 picture in memory of our own with a software renderer of its own, and a
+    // texture it is uploaded to where the present is not our own whole-multiple copy.
+    SDL_Surface* frame_ = nullptr;
+    SDL_Renderer* frameRenderer_ = nullptr;
+    SDL_Texture* upload_ = nullptr;
     Uint32 targetFormat_ = SDL_PIXELFORMAT_ARGB8888;
     bool softwareRenderer_ = false;
-    bool composingInWindow_ = false;  // the frame is drawn straight into the window's pixels
+    // Where the frame is drawn: straight into the window's pixels (the software renderer at
+    // exactly 1 x), or into frame_.
+    enum class Destination { Window, Frame };
+    Destination destination_ = Destination::Frame;
     SdlPresenter presenter_;
     bool fullScreen_ = false;
     // The last shown picture is still whole in target_: nothing drawn since.

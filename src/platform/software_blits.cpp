@@ -2,10 +2,13 @@
 #include "platform/software_blits.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUINDLE_AVX2 1
 #endif
 
 namespace quindle {
@@ -84,17 +87,6 @@ SDL_Surface* makeRunSurface(int width, int height, const std::vector<uint32_t>& 
     return s;
 }
 
-void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const SDL_Rect& clip,
-              int x, int y) {
-    SDL_Rect kept;
-    SDL_GetClipRect(onto, &kept);
-    SDL_SetClipRect(onto, &clip);
-    SDL_Rect src = from;
-    SDL_Rect dst{x, y, from.w, from.h};
-    SDL_BlitSurface(runs, &src, onto, &dst);
-    SDL_SetClipRect(onto, &kept);
-}
-
 std::vector<uint32_t> runPixels(SDL_Surface* runs, const SDL_PixelFormat& like) {
     std::vector<uint32_t> out;
     if (like.BytesPerPixel != 4) return out;
@@ -113,63 +105,223 @@ std::vector<uint32_t> runPixels(SDL_Surface* runs, const SDL_PixelFormat& like) 
     return out;
 }
 
-namespace {
-// Calls visit(left, right) for each stretch of columns within [left, right) whose blocks of
-// (1 << blockShift) columns have their bits set in `bits` (every column when `all`).
-template <typename Visit>
-void forEachStretch(uint64_t bits, bool all, int blockShift, int left, int right, Visit visit) {
-    if (all) {
-        if (right > left) visit(left, right);
-        return;
-    }
-    while (bits != 0) {
-        const int first = std::countr_zero(bits);
-        const uint64_t from = bits >> first;
-        const int count = from == ~0ull ? 64 - first : std::countr_zero(~from);
-        bits = first + count >= 64 ? 0 : bits & ~(((1ull << count) - 1) << first);
-        const int c0 = std::max(left, first << blockShift);
-        const int c1 = std::min(right, (first + count) << blockShift);
-        if (c1 > c0) visit(c0, c1);
-    }
-}
-}  // namespace
-
-void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& clip, int x, int y,
-               const uint64_t* onlyBlocks, int blockShift) {
+void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& clip, int x, int y) {
     const int rows = static_cast<int>(picture.spans->size());
     const int top = std::max(y, clip.y), bottom = std::min(y + rows, clip.y + clip.h);
+    const int left = clip.x, right = clip.x + clip.w;
     for (int row = top; row < bottom; ++row) {
         auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(onto->pixels) +
                                                static_cast<ptrdiff_t>(row) * onto->pitch);
         const uint32_t* from = picture.pixels + static_cast<size_t>(row - y) * picture.width;
-        const auto& spans = (*picture.spans)[static_cast<size_t>(row - y)];
-        forEachStretch(onlyBlocks ? onlyBlocks[row] : ~0ull, !onlyBlocks, blockShift, clip.x,
-                       clip.x + clip.w, [&](int left, int right) {
-                           for (const auto& [s0, s1] : spans) {
-                               const int c0 = std::max(x + s0, left), c1 = std::min(x + s1, right);
-                               if (c1 > c0)
-                                   std::memcpy(to + c0, from + (c0 - x),
-                                               static_cast<size_t>(c1 - c0) * 4);
-                           }
-                       });
+        for (const auto& [s0, s1] : (*picture.spans)[static_cast<size_t>(row - y)]) {
+            const int c0 = std::max(x + s0, left), c1 = std::min(x + s1, right);
+            if (c1 <= c0) continue;
+            // A few pixels by hand, where a call of memcpy would cost more than the copy.
+            if (c1 - c0 < 16) {
+                for (int c = c0; c < c1; ++c) to[c] = from[c - x];
+                continue;
+            }
+            std::memcpy(to + c0, from + (c0 - x), static_cast<size_t>(c1 - c0) * 4);
+        }
     }
 }
 
 void copyBlock(const uint32_t* pixels, int pitch, int width, int height, SDL_Surface* onto,
-               const SDL_Rect& clip, int x, int y, const uint64_t* onlyBlocks, int blockShift) {
+               const SDL_Rect& clip, int x, int y) {
     const int x0 = std::max(x, clip.x), x1 = std::min(x + width, clip.x + clip.w);
     const int y0 = std::max(y, clip.y), y1 = std::min(y + height, clip.y + clip.h);
     if (x1 <= x0) return;
     for (int row = y0; row < y1; ++row) {
         uint8_t* to =
             static_cast<uint8_t*>(onto->pixels) + static_cast<ptrdiff_t>(row) * onto->pitch;
-        const uint32_t* from = pixels + static_cast<size_t>(row - y) * pitch;
-        forEachStretch(onlyBlocks ? onlyBlocks[row] : ~0ull, !onlyBlocks, blockShift, x0, x1,
-                       [&](int c0, int c1) {
-                           std::memcpy(to + static_cast<ptrdiff_t>(c0) * 4, from + (c0 - x),
-                                       static_cast<size_t>(c1 - c0) * 4);
-                       });
+        const uint32_t* from = pixels + static_cast<size_t>(row - y) * pitch + (x0 - x);
+        std::memcpy(to + static_cast<ptrdiff_t>(x0) * 4, from, static_cast<size_t>(x1 - x0) * 4);
     }
+}
+
+namespace {
+
+// v / 255 rounded down, for v up to 255 * 255.
+constexpr unsigned div255(unsigned v) { return (v + 1 + (v >> 8)) >> 8; }
+
+#if defined(QUINDLE_AVX2)
+// The same sums as blendRow32, eight pixels at a time where the processor has AVX2.
+__attribute__((target("avx2"))) int blendRow32Avx2(uint32_t* px, int count, unsigned inva,
+                                                   uint32_t add, uint32_t keep) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mul = _mm256_set1_epi16(static_cast<short>(inva));
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i addv = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(add)), zero);
+    const __m256i keepv = _mm256_set1_epi32(static_cast<int>(keep));
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + k));
+        __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), mul);
+        __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), mul);
+        lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(lo, one), _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
+        const __m256i out =
+            _mm256_packus_epi16(_mm256_add_epi16(lo, addv), _mm256_add_epi16(hi, addv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + k), _mm256_and_si256(out, keepv));
+    }
+    return k;
+}
+#endif
+
+void blendRow32(uint32_t* px, int count, unsigned inva, uint32_t add, uint32_t keep) {
+    int k = 0;
+#if defined(QUINDLE_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) k = blendRow32Avx2(px, count, inva, add, keep);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = _mm_set1_epi16(static_cast<short>(inva));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i addv = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(add)), zero);
+    const __m128i keepv = _mm_set1_epi32(static_cast<int>(keep));
+    for (; k + 4 <= count; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + k));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), mul);
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), mul);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+        const __m128i out = _mm_packus_epi16(_mm_add_epi16(lo, addv), _mm_add_epi16(hi, addv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), _mm_and_si128(out, keepv));
+    }
+#endif
+    for (; k < count; ++k) {
+        const uint32_t v = px[k];
+        uint32_t out = 0;
+        for (int s = 0; s < 32; s += 8)
+            out |= (div255(inva * ((v >> s) & 255u)) + ((add >> s) & 255u)) << s;
+        px[k] = out & keep;
+    }
+}
+
+}  // namespace
+
+bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, uint8_t b,
+               uint8_t alpha) {
+    const SDL_PixelFormat& f = *onto->format;
+    const unsigned a = alpha, inva = 255u - a;
+    // SDL works the opacity into the colour first.
+    const unsigned pr = div255(r * a), pg = div255(g * a), pb = div255(b * a);
+    auto* base = static_cast<uint8_t*>(onto->pixels);
+    if (f.BytesPerPixel == 4 && f.Rmask == 0xFF0000u && f.Gmask == 0xFF00u && f.Bmask == 0xFFu &&
+        (f.Amask == 0 || f.Amask == 0xFF000000u)) {
+        // Without alpha SDL writes the top byte as 0; with it, alpha blends like the others.
+        const uint32_t add = (f.Amask ? a << 24 : 0) | (pr << 16) | (pg << 8) | pb;
+        const uint32_t keep = f.Amask ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        for (int row = area.y; row < area.y + area.h; ++row)
+            blendRow32(
+                reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(row) * onto->pitch) +
+                    area.x,
+                area.w, inva, add, keep);
+        return true;
+    }
+    if (f.BytesPerPixel == 2 && f.Rmask == 0xF800u && f.Gmask == 0x07E0u && f.Bmask == 0x001Fu) {
+        // Each 5- or 6-bit channel widened to 8 bits as SDL widens it, blended, then cut back.
+        uint16_t table[3][64];
+        for (unsigned v = 0; v < 64; ++v) {
+            Uint8 cr = 0, cg = 0, cb = 0;
+            SDL_GetRGB(static_cast<Uint32>(((v & 31) << 11) | (v << 5) | (v & 31)), &f, &cr, &cg,
+                       &cb);
+            table[0][v] = static_cast<uint16_t>(((div255(inva * cr) + pr) >> 3) << 11);
+            table[1][v] = static_cast<uint16_t>(((div255(inva * cg) + pg) >> 2) << 5);
+            table[2][v] = static_cast<uint16_t>((div255(inva * cb) + pb) >> 3);
+        }
+        for (int row = area.y; row < area.y + area.h; ++row) {
+            auto* px =
+                reinterpret_cast<uint16_t*>(base + static_cast<ptrdiff_t>(row) * onto->pitch) +
+                area.x;
+            for (int k = 0; k < area.w; ++k) {
+                const unsigned v = px[k];
+                px[k] = static_cast<uint16_t>(table[0][v >> 11] | table[1][(v >> 5) & 63] |
+                                              table[2][v & 31]);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Four pixels widened into 2 x 2 or 3 x 3 blocks, streamed to `multiple` rows whose starts are
+// 16-byte aligned: every store a whole 16 bytes, none read back.
+template <int multiple>
+void streamScaledRow(const uint32_t* from, int w, uint8_t* first, int pitch) {
+    int k = 0;
+    for (; k + 4 <= w; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        __m128i out[multiple];
+        if constexpr (multiple == 2) {
+            out[0] = _mm_unpacklo_epi32(v, v);
+            out[1] = _mm_unpackhi_epi32(v, v);
+        } else {
+            out[0] = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0));
+            out[1] = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1));
+            out[2] = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2));
+        }
+        for (int m = 0; m < multiple; ++m) {
+            auto* to = reinterpret_cast<__m128i*>(first + static_cast<ptrdiff_t>(m) * pitch) +
+                       k * multiple / 4;
+            for (int part = 0; part < multiple; ++part) _mm_stream_si128(to + part, out[part]);
+        }
+    }
+    for (; k < w; ++k)
+        for (int m = 0; m < multiple; ++m)
+            for (int n = 0; n < multiple; ++n)
+                reinterpret_cast<uint32_t*>(first + static_cast<ptrdiff_t>(m) *
+                                                        pitch)[k * multiple + n] = from[k];
+}
+#endif
+
+}  // namespace
+
+void copyScaled(const SDL_Surface* picture, SDL_Surface* onto, int x, int y, int multiple) {
+    const int w = picture->w;
+    const auto rowOf = [&](int row) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
+                                                 static_cast<ptrdiff_t>(row) * picture->pitch);
+    };
+    const auto firstOf = [&](int row) {
+        return static_cast<uint8_t*>(onto->pixels) +
+               static_cast<ptrdiff_t>(y + row * multiple) * onto->pitch +
+               static_cast<ptrdiff_t>(x) * 4;
+    };
+#if defined(__SSE2__)
+    // The window's memory is cold at every present: plain stores would first read every line.
+    const bool aligned =
+        (reinterpret_cast<uintptr_t>(firstOf(0)) % 16) == 0 && onto->pitch % 16 == 0;
+    if (aligned && (multiple == 2 || multiple == 3)) {
+        for (int row = 0; row < picture->h; ++row) {
+            if (multiple == 2)
+                streamScaledRow<2>(rowOf(row), w, firstOf(row), onto->pitch);
+            else
+                streamScaledRow<3>(rowOf(row), w, firstOf(row), onto->pitch);
+        }
+        endStreaming();
+        return;
+    }
+#endif
+    // A row widened in the cache, then copied to its rows of the window.
+    std::vector<uint32_t> wide(static_cast<size_t>(w) * static_cast<size_t>(multiple));
+    const int bytes = static_cast<int>(wide.size() * 4);
+    for (int row = 0; row < picture->h; ++row) {
+        const uint32_t* from = rowOf(row);
+        for (int k = 0; k < w; ++k)
+            for (int m = 0; m < multiple; ++m)
+                wide[static_cast<size_t>(k * multiple + m)] = from[k];
+        for (int m = 0; m < multiple; ++m)
+            copyStreaming(firstOf(row) + static_cast<ptrdiff_t>(m) * onto->pitch,
+                          reinterpret_cast<const uint8_t*>(wide.data()), bytes);
+    }
+    endStreaming();
 }
 
 }  // namespace quindle

@@ -1,7 +1,8 @@
 // Drawing on software renderers by the cheapest copies: opaque pictures kept in the frame's
 // own pixel format, tile sheets (a frame's rows repeated across the screen, so tiling from any
 // offset is a copy of rows), pictures whose pixels are all or nothing as spans of opaque pixels
-// copied straight onto the frame, and rows streamed past the processor's cache.
+// copied straight onto the frame, rows streamed past the processor's cache, and translucent
+// rectangles blended by our own loop.
 #pragma once
 
 #include <SDL.h>
@@ -45,10 +46,6 @@ SDL_Surface* makeRunSurface(int width, int height, const std::vector<uint32_t>& 
 void copyStreaming(uint8_t* to, const uint8_t* from, int bytes);
 void endStreaming();
 
-// Blits the part `from` of a run surface with its corner at (x, y), inside `clip`.
-void blitRuns(SDL_Surface* runs, const SDL_Rect& from, SDL_Surface* onto, const SDL_Rect& clip,
-              int x, int y);
-
 // The pixels SDL's blit of a run surface leaves where its runs are, in the format of `like`
 // (a 32-bit surface): what a copy of the runs straight onto such a surface writes. Empty when
 // SDL cannot make them.
@@ -61,16 +58,24 @@ struct SpanPicture {
     int width;
 };
 
-// Copies the spans of `picture`, its corner at (x, y), onto the 32-bit surface inside `clip`;
-// with `onlyBlocks`, only inside the blocks of (1 << blockShift) columns whose bits are set in
-// the row's word (onlyBlocks[y] for the surface's row y).
-void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& clip, int x, int y,
-               const uint64_t* onlyBlocks = nullptr, int blockShift = 4);
+// Copies the spans of `picture`, its corner at (x, y), onto the 32-bit surface inside `clip`.
+void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& clip, int x, int y);
 
 // Copies a width x height block of 32-bit pixels (rows `pitch` pixels apart) with its corner at
-// (x, y) onto the 32-bit surface, inside `clip` (and inside `onlyBlocks`, as for copySpans).
+// (x, y) onto the 32-bit surface, inside `clip`.
 void copyBlock(const uint32_t* pixels, int pitch, int width, int height, SDL_Surface* onto,
-               const SDL_Rect& clip, int x, int y, const uint64_t* onlyBlocks = nullptr,
-               int blockShift = 4);
+               const SDL_Rect& clip, int x, int y);
+
+// Blends the colour at opacity `alpha` over the area of the surface (inside it) to exactly the
+// pixels SDL's blended fill leaves: each channel c becomes c * (255 - alpha) / 255 plus the
+// colour's channel * alpha / 255, both rounded down. False, having drawn nothing, for a format
+// other than 32-bit RGB (with or without alpha) or RGB565.
+bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, uint8_t b,
+               uint8_t alpha);
+
+// Copies the 32-bit picture onto the 32-bit surface of the same format, each pixel a block of
+// multiple x multiple pixels, the picture's corner at (x, y) (the whole of it inside): each
+// row is widened once and streamed to its rows of the surface.
+void copyScaled(const SDL_Surface* picture, SDL_Surface* onto, int x, int y, int multiple);
 
 }  // namespace quindle

@@ -57,7 +57,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.action = CommandLine::Action::Version;
             return line;
         }
-        if (arg == "--window") {
+        if (arg == "--verbose") {
+            line.verbose = true;
+        } else if (arg == "--window") {
             line.displayDepth = 0;
         } else if (arg == "--fullscreen" || arg == "--fullscreen=32") {
             line.displayDepth = 32;
@@ -137,7 +139,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText(const std::string& name) {
     std::string text =
-        "Usage: " + name + " [--window | --fullscreen[=16|=32]] [--data DIR] [--replay FILE]";
+        "Usage: " + name + " [--window | --fullscreen[=16|=32]] [--data DIR] [--verbose]\n"
+        "       " + std::string(name.size(), ' ') + " [--replay FILE]";
 #if QUINDLE_ONLINE
     text += "\n       " + std::string(name.size(), ' ') +
             " [--host [PORT] | --join [HOST[:PORT]]] [--delay TICKS]";
@@ -154,7 +157,9 @@ std::string usageText(const std::string& name) {
         "                    and Audio/), unless the working directory holds them\n"
         "  --replay FILE     show the network round kept in the replay FILE at the\n"
         "                    round's speed, in a window unless --fullscreen is given;\n"
-        "                    Esc ends it\n";
+        "                    Esc ends it\n"
+        "  --verbose         name on standard error the renderer and the audio driver in\n"
+        "                    use, and why they were chosen\n";
 #if QUINDLE_ONLINE
     text +=
         "  --host [PORT]     start an online battle and wait for a player on UDP PORT\n"

@@ -13,6 +13,7 @@ struct CommandLine {
     Action action = Action::Play;
     int displayDepth = -1;   // -1: ask the start-up questions; 0 a window; 16 or 32 full screen
     std::string dataFolder;  // from --data, "" when not given
+    bool verbose = false;    // --verbose: the renderer and audio driver named on standard error
     // Online battles: --host [PORT], --join [HOST[:PORT]], --delay TICKS.
     OnlineStart onlineStart = OnlineStart::None;
     uint16_t hostPort = defaultOnlinePort;

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto platform = quindle::createSdlPlatform();
+    auto platform = quindle::createSdlPlatform(line.verbose);
     if (!platform) {
         std::fprintf(stderr, "Quindle: the platform services could not be started\n");
         return 1;

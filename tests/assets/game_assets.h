@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/asset_list.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace quindle::test {
 

@@ -8,16 +8,12 @@
 #include <iterator>
 
 #include "game_assets.h"
+#include "support/test_files.h"
 
 namespace quindle::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<char> bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(Generation, ASecondRunWritesTheSameBytes) {
     const fs::path again =
@@ -32,9 +28,11 @@ TEST(Generation, ASecondRunWritesTheSameBytes) {
     for (const SoundEntry& s : gameSounds())
         files.push_back(std::string("Audio/") + s.name + ".ogg");
     for (const std::string& f : files) {
-        const std::vector<char> built = bytesOf(fs::path(QUINDLE_GAME_DIR) / f);
+        const std::vector<uint8_t> built =
+            test::readBytes((fs::path(QUINDLE_GAME_DIR) / f).string());
         EXPECT_FALSE(built.empty()) << f;
-        EXPECT_TRUE(built == bytesOf(again / f)) << f << " differs between two runs";
+        EXPECT_TRUE(built == test::readBytes((again / f).string()))
+            << f << " differs between two runs";
     }
     fs::remove_all(again);
 }

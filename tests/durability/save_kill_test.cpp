@@ -13,17 +13,13 @@
 #include <random>
 #include <thread>
 
-#include "platform/headless.h"
-#include "save/save_data.h"
 #include "game/game.h"
+#include "platform/headless/headless.h"
+#include "save/save_data.h"
+#include "support/test_files.h"
 
 namespace quindle {
 namespace {
-
-std::vector<uint8_t> readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 SaveData saveWithScore(int32_t score, const char* name) {
     SaveData data;
@@ -52,7 +48,7 @@ TEST(SaveDurability, KilledMidSaveLeavesOldOrNewFile) {
             game.save = first;
             writeSaveData(game);
         }
-        ASSERT_EQ(readAll(file), firstBytes);
+        ASSERT_EQ(test::readBytes(file), firstBytes);
 
         int done[2];
         ASSERT_EQ(pipe(done), 0);
@@ -85,7 +81,7 @@ TEST(SaveDurability, KilledMidSaveLeavesOldOrNewFile) {
         ASSERT_TRUE(childSaving) << "the saving child ended by itself";
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        const std::vector<uint8_t> now = readAll(file);
+        const std::vector<uint8_t> now = test::readBytes(file);
         ASSERT_EQ(now.size(), static_cast<size_t>(saveFileSize)) << "after kill " << attempt;
         if (now == firstBytes) {
             ++sawFirst;

@@ -24,6 +24,7 @@ TEST(CommandLineTest, EachArgumentGivesItsActionDisplayAndFolder) {
         Action action;
         int depth;
         std::string data;
+        bool verbose = false;
     };
     const Case cases[] = {
         {{}, Action::Play, -1, ""},
@@ -34,6 +35,8 @@ TEST(CommandLineTest, EachArgumentGivesItsActionDisplayAndFolder) {
         {{"--fullscreen", "--window"}, Action::Play, 0, ""},  // the last one counts
         {{"--data", "/games/q"}, Action::Play, -1, "/games/q"},
         {{"--data=/games/q", "--window"}, Action::Play, 0, "/games/q"},
+        {{"--verbose", "--window"}, Action::Play, 0, "", true},
+        {{"--fullscreen=16", "--verbose"}, Action::Play, 16, "", true},
         {{"--help"}, Action::Help, -1, ""},
         {{"--window", "-h"}, Action::Help, 0, ""},
         {{"--version"}, Action::Version, -1, ""},
@@ -43,6 +46,7 @@ TEST(CommandLineTest, EachArgumentGivesItsActionDisplayAndFolder) {
         {{"--windowed"}, Action::Wrong, -1, ""},
         {{"save.qdl"}, Action::Wrong, -1, ""},
         {{"--help=no"}, Action::Wrong, -1, ""},
+        {{"--verbose=yes"}, Action::Wrong, -1, ""},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -56,6 +60,7 @@ TEST(CommandLineTest, EachArgumentGivesItsActionDisplayAndFolder) {
         }
         EXPECT_EQ(line.displayDepth, c.depth);
         EXPECT_EQ(line.dataFolder, c.data);
+        EXPECT_EQ(line.verbose, c.verbose);
     }
 }
 
@@ -87,7 +92,8 @@ TEST(CommandLineTest, TheUsageNamesEveryOptionAndTheVersionItsNumber) {
     const std::string usage = usageText("quindle");
     EXPECT_EQ(usage.rfind("Usage: quindle ", 0), 0u) << usage;
     for (const char* option : {"--window", "--fullscreen", "--fullscreen=16", "--data DIR",
-                               "--replay FILE", "--help", "--version", "save.qdl"}) {
+                               "--verbose", "--replay FILE", "--help", "--version",
+                               "save.qdl"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(std::regex_match(versionText(), std::regex("Quindle [0-9]+\\.[0-9]+\\.[0-9]+\n")))

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "game/game.h"
 
 namespace quindle::test {

@@ -1,7 +1,7 @@
 // The headless platform's virtual clock: delays, tickers and the paced-frame schedule.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace quindle {
 namespace {

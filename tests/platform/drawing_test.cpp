@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/png_writer.h"
 
 namespace quindle {

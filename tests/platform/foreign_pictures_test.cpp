@@ -5,9 +5,10 @@
 
 #include <cmath>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/picture.h"
 #include "support/foreign_files.h"
+#include "support/test_files.h"
 
 namespace quindle {
 namespace {
@@ -196,7 +197,7 @@ TEST(ForeignPictures, AnyCompressionLevelAndStripCutting) {
         recipe.interlaced = true, recipe.compression = level;
         for (size_t i = 0; i < 12 * 4 * 3; ++i) recipe.samples.push_back(sampleAt(16, i));
         const auto bytes = test::writePng(recipe);
-        ASSERT_TRUE(test::writeFile(p.workDir() + "/strip.png", bytes));
+        ASSERT_TRUE(test::writeBytes(p.workDir() + "/strip.png", bytes));
         p.setMaskColour(1, 2, 3);
         EXPECT_NE(p.loadImageStrip("strip.png", 4, 2, 1, 5), 0) << p.lastError();
         EXPECT_EQ(p.loadImageStrip("strip.png", 4, 2, 1, 6), 0);  // six cells there, seven asked

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <numbers>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/sound_data.h"
 #include "support/foreign_files.h"
+#include "support/test_files.h"
+#include "support/ogg_pages.h"
 
 namespace quindle {
 namespace {
@@ -54,24 +56,6 @@ std::vector<int16_t> decoded(const std::vector<uint8_t>& bytes) {
     auto sound = decodeOgg(bytes, error);
     EXPECT_TRUE(sound) << error;
     return sound ? sound->pcm : std::vector<int16_t>{};
-}
-
-// Each whole page of an Ogg file: where it starts and how long it is.
-std::vector<std::pair<size_t, size_t>> pages(const std::vector<uint8_t>& ogg) {
-    std::vector<std::pair<size_t, size_t>> out;
-    for (size_t at = 0; at + 27 <= ogg.size();) {
-        const size_t segments = ogg[at + 26];
-        size_t size = 27 + segments;
-        for (size_t i = 0; i < segments; ++i) size += ogg[at + 27 + i];
-        out.push_back({at, size});
-        at += size;
-    }
-    return out;
-}
-
-void reseal(std::vector<uint8_t>& ogg, std::pair<size_t, size_t> page) {
-    const uint32_t crc = oggPageChecksum(&ogg[page.first], page.second);
-    for (size_t i = 0; i < 4; ++i) ogg[page.first + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
 }
 
 TEST(ForeignSounds, EveryRateAndChannelCountComesOutAtTheMixersRate) {
@@ -125,10 +109,10 @@ TEST(ForeignSounds, BytesAfterTheLastPageAndAMissingEndFlagArePlayed) {
     EXPECT_EQ(decoded(tagged), whole);
 
     auto open = ogg;  // the last page without its end-of-stream flag
-    const auto last = pages(open).back();
-    ASSERT_TRUE(open[last.first + 5] & 4);
-    open[last.first + 5] &= ~4;
-    reseal(open, last);
+    const auto last = test::oggPages(open).back();
+    ASSERT_TRUE(open[last.at + 5] & 4);
+    open[last.at + 5] &= ~4;
+    test::sealOggPage(open, last);
     const auto played = decoded(open);
     // Without the flag the decoder cannot trim the last block to the stated length: at most one
     // long block more.
@@ -140,7 +124,7 @@ TEST(ForeignSounds, BytesAfterTheLastPageAndAMissingEndFlagArePlayed) {
 TEST(ForeignSounds, CutOrDamagedFilesAreRefusedWithTheFileNamed) {
     HeadlessPlatform p;
     const auto ogg = test::writeOgg({test::tone(1000, 22050, 22050 * 6)}, 22050);
-    const auto all = pages(ogg);
+    const auto all = test::oggPages(ogg);
     ASSERT_GE(all.size(), 4u);
     const auto third = all[2];
     struct Bad {
@@ -149,29 +133,29 @@ TEST(ForeignSounds, CutOrDamagedFilesAreRefusedWithTheFileNamed) {
         const char* reason;
     };
     auto flipped = ogg;
-    flipped[third.first + third.second / 2] ^= 1;
+    flipped[third.at + third.size / 2] ^= 1;
     auto stray = ogg;  // junk between two pages
-    stray.insert(stray.begin() + static_cast<long>(third.first), 40, 0x20);
+    stray.insert(stray.begin() + static_cast<long>(third.at), 40, 0x20);
     const Bad bad[] = {
         {"cut-in-page.ogg",
-         {ogg.begin(), ogg.begin() + static_cast<long>(third.first + third.second / 2)},
+         {ogg.begin(), ogg.begin() + static_cast<long>(third.at + third.size / 2)},
          "truncated"},
         {"cut-in-header.ogg",
-         {ogg.begin(), ogg.begin() + static_cast<long>(third.first + 10)},
+         {ogg.begin(), ogg.begin() + static_cast<long>(third.at + 10)},
          "truncated"},
         {"flipped.ogg", flipped, "checksum"},
         {"stray.ogg", stray, "damaged"},
     };
     for (const Bad& b : bad) {
-        ASSERT_TRUE(test::writeFile(p.workDir() + "/" + b.name, b.bytes));
+        ASSERT_TRUE(test::writeBytes(p.workDir() + "/" + b.name, b.bytes));
         EXPECT_EQ(p.loadSound(b.name, 0), 0) << b.name;
         EXPECT_NE(p.lastError().find(b.name), std::string::npos) << p.lastError();
         EXPECT_NE(p.lastError().find(b.reason), std::string::npos) << p.lastError();
     }
     // Cut exactly between two pages, the file is a shorter sound, not a damaged one.
-    ASSERT_TRUE(test::writeFile(
+    ASSERT_TRUE(test::writeBytes(
         p.workDir() + "/shorter.ogg",
-        {ogg.begin(), ogg.begin() + static_cast<long>(third.first + third.second)}));
+        {ogg.begin(), ogg.begin() + static_cast<long>(third.at + third.size)}));
     EXPECT_NE(p.loadSound("shorter.ogg", 0), 0) << p.lastError();
 }
 

@@ -2,7 +2,7 @@
 // states, flushing, focus changes, and joypad ports with hotplug.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace quindle {
 namespace {

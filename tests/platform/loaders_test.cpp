@@ -4,9 +4,10 @@
 
 #include <filesystem>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/sound_data.h"
 #include "support/png_writer.h"
+#include "support/ogg_pages.h"
 
 namespace quindle {
 namespace {
@@ -29,11 +30,9 @@ std::vector<uint8_t> gameOgg() {
 
 // Gives the first Ogg page the checksum of its present contents.
 void sealFirstPage(std::vector<uint8_t>& ogg) {
-    const size_t segments = ogg[26];
-    size_t size = 27 + segments;
-    for (size_t i = 0; i < segments; ++i) size += ogg[27 + i];
-    const uint32_t crc = oggPageChecksum(ogg.data(), size);
-    for (size_t i = 0; i < 4; ++i) ogg[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    const auto pages = test::oggPages(ogg);
+    ASSERT_FALSE(pages.empty());
+    test::sealOggPage(ogg, pages.front());
 }
 
 struct BadFile {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/mixer.h"
 
 namespace quindle {

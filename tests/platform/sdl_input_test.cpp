@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/sdl_platform.h"
-#include "platform/sdl_test_hooks.h"
+#include "platform/headless/sdl_test_hooks.h"
 
 namespace quindle {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/sdl_platform.h"
-#include "platform/sdl_test_hooks.h"
+#include "platform/headless/sdl_test_hooks.h"
 
 namespace quindle {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/png_writer.h"
 
 namespace quindle {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,13 +27,6 @@ std::vector<std::string> lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A trace line is long; show where two of them part.
@@ -49,7 +44,7 @@ void replayMatches(const std::string& name) {
     const std::string command =
         "'" + toolPath.string() + "' '" + script.string() + "' > '" + actualPath.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string actual = readAll(actualPath);
+    const std::string actual = quindle::test::readText(fs::path(actualPath).string());
     fs::remove(actualPath);
 
     if (const char* update = std::getenv("QUINDLE_UPDATE_GOLDEN"); update && *update == '1') {
@@ -57,7 +52,8 @@ void replayMatches(const std::string& name) {
         std::cout << "wrote " << expectedPath << '\n';
     }
 
-    const std::vector<std::string> want = lines(readAll(expectedPath));
+    const std::vector<std::string> want =
+        lines(quindle::test::readText(fs::path(expectedPath).string()));
     const std::vector<std::string> got = lines(actual);
     ASSERT_FALSE(want.empty()) << expectedPath << " is missing or empty";
     for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {

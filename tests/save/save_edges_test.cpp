@@ -13,6 +13,7 @@
 
 #include "save/save_data.h"
 #include "support/harness.h"
+#include "support/test_files.h"
 
 namespace quindle::test {
 namespace {
@@ -25,17 +26,6 @@ long peakResidentKiB() {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-Bytes fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void putBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 class SaveEdgesTest : public ::testing::Test {
 protected:
@@ -58,7 +48,8 @@ TEST_F(SaveEdgesTest, ASaveThatIsASymbolicLinkIsWrittenThroughAndStaysALink) {
     // The link and its file in different folders, the link relative, as a player keeps a save
     // on another disk.
     fs::create_directories(folder() / "elsewhere");
-    putBytes(folder() / "elsewhere" / "real.qdl", {1, 2, 3});
+    ASSERT_TRUE(
+        test::writeBytes(fs::path(folder() / "elsewhere" / "real.qdl").string(), Bytes{1, 2, 3}));
     fs::create_symlink("elsewhere/real.qdl", folder() / "save.qdl");
 
     const Bytes want = saveWith(4242);
@@ -66,7 +57,7 @@ TEST_F(SaveEdgesTest, ASaveThatIsASymbolicLinkIsWrittenThroughAndStaysALink) {
 
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder() / "save.qdl")));
     EXPECT_EQ(fs::read_symlink(folder() / "save.qdl"), "elsewhere/real.qdl");
-    EXPECT_EQ(fileBytes(folder() / "elsewhere" / "real.qdl"), want);
+    EXPECT_EQ(test::readBytes(fs::path(folder() / "elsewhere" / "real.qdl").string()), want);
     EXPECT_FALSE(fs::exists(folder() / "save.qdl.tmp"));
     EXPECT_FALSE(fs::exists(folder() / "elsewhere" / "real.qdl.tmp"));
 
@@ -74,7 +65,7 @@ TEST_F(SaveEdgesTest, ASaveThatIsASymbolicLinkIsWrittenThroughAndStaysALink) {
     fs::remove(folder() / "elsewhere" / "real.qdl");
     writeSaveData(tg.game);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder() / "save.qdl")));
-    EXPECT_EQ(fileBytes(folder() / "elsewhere" / "real.qdl"), want);
+    EXPECT_EQ(test::readBytes(fs::path(folder() / "elsewhere" / "real.qdl").string()), want);
 }
 
 // Writes the save from a process that may not add files to the folder but may write save.qdl:
@@ -118,26 +109,26 @@ bool saveFromClosedFolder(const fs::path& dir, const Bytes& bytes, std::string& 
 TEST_F(SaveEdgesTest, AFolderThatTakesNoNewFileGetsTheSaveWrittenInPlace) {
     const fs::path dir = folder() / "closed";
     fs::create_directories(dir);
-    putBytes(dir / "save.qdl", Bytes(127, 0xEE));
+    ASSERT_TRUE(test::writeBytes(fs::path(dir / "save.qdl").string(), Bytes(127, 0xEE)));
     const Bytes want = saveWith(31337);
 
     std::string why;
     if (!saveFromClosedFolder(dir, want, why)) GTEST_SKIP() << why;
     EXPECT_EQ(why, "");
-    EXPECT_EQ(fileBytes(dir / "save.qdl"), want);
+    EXPECT_EQ(test::readBytes(fs::path(dir / "save.qdl").string()), want);
     EXPECT_FALSE(fs::exists(dir / "save.qdl.tmp"));
 
     // A longer old file is cut to the 127 bytes, not left with a tail of the old one.
-    putBytes(dir / "save.qdl", Bytes(500, 0xEE));
+    ASSERT_TRUE(test::writeBytes(fs::path(dir / "save.qdl").string(), Bytes(500, 0xEE)));
     ASSERT_TRUE(saveFromClosedFolder(dir, want, why)) << why;
-    EXPECT_EQ(fileBytes(dir / "save.qdl"), want);
+    EXPECT_EQ(test::readBytes(fs::path(dir / "save.qdl").string()), want);
 }
 
 TEST_F(SaveEdgesTest, AHugeOrEndlessSaveFileIsReadNoFurtherThanItsLayout) {
     // 1 GiB, sparse: a reader that takes the whole file would need a gigabyte and seconds.
     const fs::path save = folder() / "save.qdl";
     const Bytes start = saveWith(999);
-    putBytes(save, start);
+    ASSERT_TRUE(test::writeBytes(fs::path(save).string(), start));
     fs::resize_file(save, 1ull << 30);
     tg.game.save = SaveData{};
 
@@ -167,7 +158,7 @@ TEST_F(SaveEdgesTest, ASaveInAFolderNotMadeYetMakesItForThePlayerOnly) {
     tg.game.launch.savePath = save.string();
     const Bytes want = saveWith(77);
     writeSaveData(tg.game);
-    EXPECT_EQ(fileBytes(save), want);
+    EXPECT_EQ(test::readBytes(fs::path(save).string()), want);
     struct stat st {};
     ASSERT_EQ(::stat(save.parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -179,7 +170,7 @@ TEST_F(SaveEdgesTest, ASaveInAFolderNotMadeYetMakesItForThePlayerOnly) {
 
 TEST_F(SaveEdgesTest, ASaveFolderThatCannotBeMadeSaysSoOnOneLineAndTheGameGoesOn) {
     // A file where a folder on the way should be.
-    putBytes(folder() / "home", {1});
+    ASSERT_TRUE(test::writeBytes(fs::path(folder() / "home").string(), Bytes{1}));
     tg.game.launch.savePath = (folder() / "home" / "quindle" / "save.qdl").string();
     testing::internal::CaptureStderr();
     writeSaveData(tg.game);

@@ -10,6 +10,7 @@
 
 #include "save/save_data.h"
 #include "support/harness.h"
+#include "support/test_files.h"
 
 namespace quindle::test {
 namespace {
@@ -27,16 +28,8 @@ class SaveFileTest : public ::testing::Test {
 protected:
     fs::path path() const { return fs::path(tg.platform.workDir()) / saveFileName; }
 
-    void writeFile(const Bytes& bytes) {
-        std::ofstream out(path(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-
-    Bytes readFile() const {
-        std::ifstream in(path(), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    void writeFile(const Bytes& bytes) { ASSERT_TRUE(test::writeBytes(path().string(), bytes)); }
+    Bytes readFile() const { return test::readBytes(path().string()); }
 
     TestGame tg{[] {
         HeadlessOptions o;  // the save file needs no artwork

@@ -141,9 +141,9 @@ seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; 
 
 # ---------------------------------------------------------------- the program
 
-start_game() {
+start_game() {  # start_game [<argument>...]
   last_box_picture=none
-  (cd "$e2e_game" && exec ./quindle >"$e2e_work/game.out" 2>"$e2e_work/game.err") &
+  (cd "$e2e_game" && exec ./quindle "$@" >"$e2e_work/game.out" 2>"$e2e_work/game.err") &
   game_pid=$!
 }
 

@@ -18,6 +18,7 @@
 #include "menus/screen_text.h"
 #include "save/save_data.h"
 #include "support/harness.h"
+#include "support/test_files.h"
 
 namespace quindle::test {
 namespace {
@@ -82,15 +83,12 @@ public:
     void quitFromTitle(int titleFrame = 20) { rec_.tap(titleFirst_ - 2 + titleFrame, vk::Escape); }
 
     void writeSave(const Bytes& bytes) {
-        std::ofstream out(savePath(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(test::writeBytes(fs::path(savePath()).string(), bytes));
     }
 
     std::optional<Bytes> readSave() const {
         if (!fs::is_regular_file(savePath())) return std::nullopt;
-        std::ifstream in(savePath(), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return test::readBytes(fs::path(savePath()).string());
     }
 
 private:

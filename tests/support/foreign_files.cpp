@@ -1,15 +1,14 @@
 // Writers of foreign pictures and sounds: libpng's writing interface and libvorbisenc.
 #include "support/foreign_files.h"
 
-#include "make-assets/ogg_writer.h"
-
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
-#include <fstream>
 #include <numbers>
+
+#include "make-assets/ogg_writer.h"
 
 // libvorbisenc 1.3.7 loses one block of 2848 bytes in vorbis_encode_setup_init for six channels
 // at 44.1 and 48 kHz, even when set up and cleared with nothing between: the encoder's own leak,
@@ -155,13 +154,6 @@ std::vector<float> tone(double hertz, int rate, size_t frames, float amplitude) 
         out[i] = amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * hertz *
                                                          static_cast<double>(i) / rate));
     return out;
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 }  // namespace quindle::test

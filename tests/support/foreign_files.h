@@ -40,6 +40,4 @@ std::vector<uint8_t> writeOgg(const std::vector<std::vector<float>>& channels, i
 // A sine of the frequency at the rate, amplitude given, frames long.
 std::vector<float> tone(double hertz, int rate, size_t frames, float amplitude = 0.5f);
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace quindle::test

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "game/game.h"
 
 namespace quindle::test {

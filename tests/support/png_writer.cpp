@@ -2,7 +2,6 @@
 #include "support/png_writer.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace quindle::test {
 
@@ -77,12 +76,5 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint32_t
 }
 
 uint32_t pngCrc(const uint8_t* data, size_t n) { return crc32(data, n); }
-
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
-}
 
 }  // namespace quindle::test

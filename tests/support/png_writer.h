@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
+
 namespace quindle::test {
 
 // Pixels are 0xAARRGGBB, row after row. withAlpha false writes an RGB picture (alpha ignored).
@@ -13,6 +15,5 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint32_t
                                bool withAlpha);
 // The CRC-32 of PNG chunks (over type and data), for tests that rewrite a chunk.
 uint32_t pngCrc(const uint8_t* data, size_t n);
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace quindle::test

@@ -14,20 +14,17 @@
 #include "platform/resampler.h"
 #include "platform/sound_data.h"
 #include "support/foreign_files.h"
+#include "support/test_files.h"
+#include "support/ogg_pages.h"
 
 using namespace quindle;
 
 namespace {
 
-std::vector<uint8_t> readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool title(const std::string& from, const std::string& to) {
     std::string error;
     // A mask colour the art never uses: every pixel comes back with its stored colour.
-    const auto picture = decodePng(readAll(from), MaskColour{1, 2, 3}, error);
+    const auto picture = decodePng(test::readBytes(from), MaskColour{1, 2, 3}, error);
     if (!picture) {
         std::fprintf(stderr, "%s: %s\n", from.c_str(), error.c_str());
         return false;
@@ -44,7 +41,7 @@ bool title(const std::string& from, const std::string& to) {
         }
     }
     const auto bytes = test::writePng(recipe);
-    return !bytes.empty() && test::writeFile(to, bytes);
+    return !bytes.empty() && test::writeBytes(to, bytes);
 }
 
 struct SoundForm {
@@ -55,7 +52,7 @@ struct SoundForm {
 
 bool sound(const std::string& from, const std::string& to, const SoundForm& form) {
     std::string error;
-    const auto decoded = decodeOgg(readAll(from), error);
+    const auto decoded = decodeOgg(test::readBytes(from), error);
     if (!decoded) {
         std::fprintf(stderr, "%s: %s\n", from.c_str(), error.c_str());
         return false;
@@ -89,20 +86,14 @@ bool sound(const std::string& from, const std::string& to, const SoundForm& form
     } else if (ending == "padding") {
         bytes.insert(bytes.end(), 2048, 0);
     } else if (ending == "open") {
-        size_t at = 0, last = 0, size = 0;
-        while (at + 27 <= bytes.size()) {
-            size = 27 + bytes[at + 26];
-            for (size_t i = 0; i < bytes[at + 26]; ++i) size += bytes[at + 27 + i];
-            last = at;
-            at += size;
-        }
-        bytes[last + 5] &= static_cast<uint8_t>(~4u);
-        const uint32_t crc = oggPageChecksum(&bytes[last], bytes.size() - last);
-        for (size_t i = 0; i < 4; ++i) bytes[last + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        const auto pages = test::oggPages(bytes);
+        if (pages.empty()) return false;
+        bytes[pages.back().at + 5] &= static_cast<uint8_t>(~4u);
+        test::sealOggPage(bytes, pages.back());
     }
     std::printf("%s: %d Hz, %d channels%s%s\n", form.name, form.rate, form.channels,
                 ending.empty() ? "" : ", ", ending.c_str());
-    return test::writeFile(to, bytes);
+    return test::writeBytes(to, bytes);
 }
 
 }  // namespace

@@ -12,19 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string toolPath = std::string(QUINDLE_BUILD_DIR) + "/quindle-trace";
 const std::string scriptDir = std::string(QUINDLE_SOURCE_DIR) + "/tests/trace/scripts/";
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct ToolRun {
     int status;
@@ -43,7 +38,9 @@ ToolRun runTool(const std::string& arguments, const std::string& input = "") {
                                 "' > '" + (dir / "out").string() + "' 2> '" +
                                 (dir / "err").string() + "'";
     const int raw = std::system(command.c_str());
-    ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(dir / "out"), readAll(dir / "err")};
+    ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                quindle::test::readText((dir / "out").string()),
+                quindle::test::readText((dir / "err").string())};
     fs::remove_all(dir);
     return run;
 }
@@ -242,7 +239,8 @@ TEST(TraceTool, MissingFileAndExtraArgumentsAreRefused) {
 
 TEST(TraceTool, ReadsStandardInputLikeAFile) {
     const ToolRun fromFile = runScriptFile("throw_empty_lane.txt");
-    const ToolRun fromInput = runScriptText(readAll(scriptDir + "throw_empty_lane.txt"));
+    const ToolRun fromInput =
+        runScriptText(quindle::test::readText(scriptDir + "throw_empty_lane.txt"));
     EXPECT_EQ(fromInput.status, 0);
     EXPECT_EQ(fromInput.out, fromFile.out);
     EXPECT_NE(fromFile.out, "");

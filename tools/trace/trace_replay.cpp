@@ -9,7 +9,7 @@
 #include "frontend/play_screen.h"
 #include "game/pass_input.h"
 #include "game/screen.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/round.h"
 
 namespace quindle::trace {

@@ -132,9 +132,6 @@ public:
     void setRenderPixels(bool on);
     // Carries out every draw queued so far (the renderer batches them); for timing draws.
     void flushDrawing();
-    // As when a window's pixels are remade under the game (a resize): the next frame is drawn
-    // whole, keeping nothing the frame before left in the back buffer.
-    void forgetDrawnFrame();
 
     // --- mixer: interleaved stereo 16-bit at 44100 Hz, pulled on demand ---
     static constexpr int mixRate = 44100;

@@ -1,11 +1,13 @@
 // Synthetic SDL events and virtual joysticks for tests of the real platform.
-#include "platform/sdl_test_hooks.h"
+#include "platform/headless/sdl_test_hooks.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+
+#include "platform/sdl_video.h"
 
 namespace quindle::sdltest {
 
@@ -137,6 +139,26 @@ WindowPicture readWindow() {
 
 void resizeWindow(int width, int height) {
     if (SDL_Window* window = openWindow()) SDL_SetWindowSize(window, width, height);
+}
+
+void capturePresents(bool on) {
+    if (SdlVideo* video = SdlVideo::of(openWindow())) video->capturePresents(on);
+}
+
+WindowPicture lastPresented() {
+    WindowPicture picture;
+    if (SdlVideo* video = SdlVideo::of(openWindow())) {
+        const std::vector<uint32_t>& argb = video->presented(picture.width, picture.height);
+        picture.rgb.reserve(argb.size());
+        for (uint32_t px : argb) picture.rgb.push_back(px & 0xFFFFFFu);
+    }
+    return picture;
+}
+
+std::string rendererName() {
+    SDL_Renderer* renderer = SDL_GetRenderer(openWindow());
+    SDL_RendererInfo info{};
+    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "";
 }
 
 }  // namespace quindle::sdltest

@@ -1,6 +1,6 @@
 // The headless platform: the shared drawing code on SDL's software renderer into an in-memory
 // picture, a virtual clock, scripted input and answers, logs, and the mixer pulled on demand.
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <SDL.h>
 #include <png.h>
@@ -374,8 +374,6 @@ uint32_t HeadlessPlatform::backPixel(int x, int y) const {
 }
 
 void HeadlessPlatform::setRenderPixels(bool on) { impl_->options.renderPixels = on; }
-
-void HeadlessPlatform::forgetDrawnFrame() { impl_->canvas.forgetFrame(); }
 
 void HeadlessPlatform::flushDrawing() {
     impl_->canvas.settle();

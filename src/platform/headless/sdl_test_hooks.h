@@ -36,4 +36,12 @@ struct WindowPicture {
 WindowPicture readWindow();
 void resizeWindow(int width, int height);
 
+// Every present of the open window from now on is read back, through its renderer, as it is
+// about to be shown (any renderer: OpenGL's picture cannot be read from the window after the
+// present); lastPresented gives the last one (width 0 when none).
+void capturePresents(bool on);
+WindowPicture lastPresented();
+// SDL's name of the open window's renderer ("software", "opengl", ...), "" when none.
+std::string rendererName();
+
 }  // namespace quindle::sdltest

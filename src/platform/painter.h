@@ -1,0 +1,159 @@
+// How the canvas's draws go onto pixels: the decision of how a picture is drawn, the one cache
+// of what is made from pictures for drawing, and the painter contract with its software
+// painter (SDL's software renderer on a picture in memory, with copies straight onto it).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/picture.h"
+#include "platform/platform.h"
+
+namespace quindle {
+
+// A picture the canvas holds, with what is known of it from its pixels.
+struct HeldPicture {
+    Picture picture;
+    bool opaque = false;  // no pixel is even partly transparent
+};
+
+// How one draw of a picture goes onto the pixels, decided once for the draw.
+enum class Way : uint8_t {
+    Nothing,    // fully transparent
+    Copy,       // opaque after its tint: copied as memory in the frame's format
+    Runs,       // every pixel all or nothing: copied as spans of opaque pixels
+    Baked,      // the tint and opacity worked into a texture the renderer blends
+    Modulated,  // the picture's own texture, tinted and blended by the renderer (the modes
+                // the game does not use: solid, additive, multiplying)
+};
+
+// The tint and opacity worked into a picture's pixels. Masked drawing makes the alpha all or
+// nothing and ignores the opacity.
+struct Tint {
+    bool masked = true;
+    uint8_t r = 255, g = 255, b = 255, alpha = 255;
+    bool white() const { return r == 255 && g == 255 && b == 255; }
+    uint64_t key() const {
+        return (static_cast<uint64_t>(masked) << 32) | (static_cast<uint64_t>(r) << 24) |
+               (static_cast<uint64_t>(g) << 16) | (static_cast<uint64_t>(b) << 8) | alpha;
+    }
+};
+
+// The one decision of how a picture is drawn in the given mode, tint and opacity (0..255),
+// onto a frame whose format takes pictures as plain memory copies or not.
+Way wayOf(const HeldPicture& picture, BlendMode blend, const Tint& tint, bool copiesMemory);
+
+// A pixel with the tint and opacity worked in: the same sums SDL's modulated blits do, each
+// channel times its factor over 255.
+uint32_t bakedPixel(uint32_t argb, const Tint& tint);
+
+// One picture draw as a painter gets it.
+struct PictureDraw {
+    ImageRef image;
+    const HeldPicture* held;
+    int frame;
+    int x, y;
+    BlendMode blend;
+    Tint tint;
+    Way way;
+};
+
+// What a painter made from a picture for drawing it one way.
+struct Made {
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;                       // a run-length picture for SDL's blit
+    std::vector<uint32_t> pixels;                         // in the frame's format
+    std::vector<std::vector<std::pair<int, int>>> spans;  // each row's opaque [start, end)
+    int width = 0, height = 0;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+};
+
+enum class MadeKind : uint8_t { Texture, Copy, Runs, Sheet };
+
+struct MadeKey {
+    ImageRef image;
+    int frame;  // -1: the whole picture
+    MadeKind kind;
+    uint64_t tint;   // Tint::key()
+    uint32_t extra;  // a sheet's hole colour (bit 24 set when it has holes)
+    bool operator==(const MadeKey&) const = default;
+};
+
+struct MadeKeyHash {
+    size_t operator()(const MadeKey& k) const {
+        uint64_t h = k.tint * 0x9E3779B97F4A7C15ull;
+        h ^= (static_cast<uint64_t>(k.image) << 40) ^ (static_cast<uint64_t>(k.frame) << 8) ^
+             (static_cast<uint64_t>(k.kind) << 4) ^ (static_cast<uint64_t>(k.extra) << 20);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+// Everything made from pictures for drawing, least recently used first out when it outgrows
+// its budget of bytes. Textures die with their renderer: dropAll says whether it still lives.
+class PictureCache {
+public:
+    Made* find(const MadeKey& key);
+    Made* add(const MadeKey& key, Made made);
+    void dropAll(bool rendererAlive);
+    // The entry that stays whatever the budget until unpinned (null): a background held back
+    // draws from it at the next picture.
+    void pin(const MadeKey* key);
+    ~PictureCache() { dropAll(false); }
+
+private:
+    void release(Made& made, bool rendererAlive);
+    static constexpr size_t budget = 24u << 20;
+    std::unordered_map<MadeKey, Made, MadeKeyHash> made_;
+    size_t bytes_ = 0;
+    uint64_t clock_ = 0;
+    bool pinned_ = false;
+    MadeKey pin_{};
+};
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+    // The frame's format takes pictures as plain memory copies.
+    virtual bool copiesMemory() const = 0;
+    // The clip rectangle of the draws that follow (within the target, never empty).
+    virtual void setClip(const SDL_Rect& clip) = 0;
+    // Fills the whole target, whatever the clip rectangle.
+    virtual void clear(uint32_t rgb) = 0;
+    virtual void image(const PictureDraw& draw) = 0;
+    // Covers the clip rectangle with copies of the frame, one with its corner on (x, y).
+    virtual void tile(const PictureDraw& draw) = 0;
+    // A rectangle inside the clip rectangle in the draw colour and opacity (0..255).
+    virtual void rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+                      uint8_t alpha) = 0;
+    // Carries out what is held back, before the pixels are read or shown.
+    virtual void settle() = 0;
+    // The target holds pixels the painter does not know (another target of the same format).
+    virtual void destinationChanged() {}
+};
+
+// SDL's software renderer: pictures made once in the frame's own format and copied as memory
+// or as spans straight onto the frame's pixels where they are at hand (surface gives them, null
+// when it cannot at the moment), the rest through the renderer with tint and opacity baked in.
+std::unique_ptr<Painter> makeSoftwarePainter(SDL_Renderer* renderer, Uint32 format, int width,
+                                             int height, std::function<SDL_Surface*()> surface,
+                                             PictureCache& cache);
+
+// The way through the renderer: the frame of a texture (made for the draw's way)
+// copied with the mode, tint and opacity the way leaves to the renderer.
+void renderFrame(SDL_Renderer* renderer, SDL_Texture* texture, const PictureDraw& draw,
+                 const FrameRect& frame, int x, int y);
+// A texture of the picture for the draw's way (tint and opacity worked in for Baked, white for
+// Modulated), from the cache. Null when SDL cannot make it.
+SDL_Texture* pictureTexture(SDL_Renderer* renderer, PictureCache& cache, const PictureDraw& draw,
+                            Uint32 opaqueFormat);
+void renderRect(SDL_Renderer* renderer, const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g,
+                uint8_t b, uint8_t alpha);
+
+}  // namespace quindle

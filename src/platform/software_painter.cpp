@@ -1,0 +1,353 @@
+// The software painter: SDL's software renderer, with the cheapest copies straight onto the
+// frame's pixels where the platform hands them over.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/painter.h"
+#include "platform/software_blits.h"
+
+namespace quindle {
+
+namespace {
+
+class SoftwarePainter final : public Painter {
+public:
+    SoftwarePainter(SDL_Renderer* renderer, Uint32 format, int width, int height,
+                    std::function<SDL_Surface*()> surface, PictureCache& cache)
+        : renderer_(renderer),
+          format_(format),
+          width_(width),
+          height_(height),
+          surface_(std::move(surface)),
+          cache_(cache) {}
+
+    bool copiesMemory() const override { return copiesAsMemory(format_); }
+    void setClip(const SDL_Rect& clip) override {
+        clip_ = clip;
+        SDL_RenderSetClipRect(renderer_, &clip_);
+    }
+    // Held back until something is drawn that does not cover the whole screen, or until
+    // settle: a background over the whole screen makes it needless.
+    void clear(uint32_t rgb) override {
+        heldSheet_ = false;
+        blank_ = clearPending_ = true;
+        blankColour_ = rgb;
+    }
+    void image(const PictureDraw& d) override;
+    void tile(const PictureDraw& d) override;
+    void rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+              uint8_t alpha) override;
+    void settle() override;
+    void destinationChanged() override { blank_ = false; }
+
+private:
+    // A background copied from a sheet straight onto the frame, held back like a clear: a
+    // picture drawn as runs next leaves out the pixels it covers itself.
+    struct HeldSheet {
+        MadeKey key;
+        int frameHeight;
+        int srcX, srcY;
+        SDL_Rect area;
+    };
+    SDL_Surface* directSurface() const;
+    const Made* runsOf(const PictureDraw& d, const SDL_PixelFormat& like);
+    const Made* copyOf(const PictureDraw& d);
+    bool tileFromSheet(const PictureDraw& d);
+    void settleClear();
+    void copyHeldSheet(SDL_Surface* onto, const Made* over, int x, int y);
+    void copyHeldSheetByRenderer();
+
+    SDL_Renderer* renderer_;
+    Uint32 format_;
+    int width_, height_;
+    std::function<SDL_Surface*()> surface_;
+    PictureCache& cache_;
+    SDL_Rect clip_{};
+    // Nothing drawn since the last clear: every pixel is blankColour_.
+    bool blank_ = false;
+    bool clearPending_ = false;
+    uint32_t blankColour_ = 0;
+    bool heldSheet_ = false;
+    HeldSheet held_{};
+};
+
+// The frame's pixels when the platform hands them over as they are at the moment.
+SDL_Surface* SoftwarePainter::directSurface() const {
+    SDL_Surface* s = surface_ ? surface_() : nullptr;
+    if (!s || s->w != width_ || s->h != height_ || s->format->format != format_ || SDL_MUSTLOCK(s))
+        return nullptr;
+    return s;
+}
+
+// One frame of a picture, tinted, as runs (a frame of its own: runs out of a wide strip would
+// walk every row across the whole strip), with the pixels SDL's run-length blit writes.
+const Made* SoftwarePainter::runsOf(const PictureDraw& d, const SDL_PixelFormat& like) {
+    const MadeKey key{d.image, d.frame, MadeKind::Runs, d.tint.key(), 0};
+    if (const Made* made = cache_.find(key)) return made;
+    const Picture& p = d.held->picture;
+    const FrameRect& f = p.frames[static_cast<size_t>(d.frame)];
+    std::vector<uint32_t> px(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+    for (int ty = 0; ty < f.height; ++ty)
+        for (int tx = 0; tx < f.width; ++tx)
+            px[static_cast<size_t>(ty) * f.width + static_cast<size_t>(tx)] = bakedPixel(
+                p.argb[static_cast<size_t>(f.y + ty) * p.width + static_cast<size_t>(f.x + tx)],
+                d.tint);
+    SDL_Surface* surface = makeRunSurface(f.width, f.height, px);
+    if (!surface) return nullptr;
+    Made made;
+    made.width = f.width;
+    made.height = f.height;
+    made.pixels = runPixels(surface, like);
+    SDL_FreeSurface(surface);
+    if (made.pixels.empty()) return nullptr;
+    made.spans.resize(static_cast<size_t>(f.height));
+    for (int ty = 0; ty < f.height; ++ty) {
+        const uint32_t* line = px.data() + static_cast<size_t>(ty) * f.width;
+        for (int tx = 0; tx < f.width;) {
+            if ((line[tx] >> 24) == 0) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < f.width && (line[tx] >> 24) != 0) ++tx;
+            made.spans[static_cast<size_t>(ty)].emplace_back(start, tx);
+        }
+    }
+    return cache_.add(key, std::move(made));
+}
+
+// An opaque picture, tinted, in the frame's format by SDL's own conversion.
+const Made* SoftwarePainter::copyOf(const PictureDraw& d) {
+    const MadeKey key{d.image, -1, MadeKind::Copy, d.tint.key(), 0};
+    if (const Made* made = cache_.find(key)) return made;
+    const Picture& p = d.held->picture;
+    std::vector<uint32_t> px(p.argb);
+    for (uint32_t& v : px) v = bakedPixel(v, d.tint);
+    Made made;
+    made.width = p.width;
+    made.height = p.height;
+    made.pixels = convertOpaque(format_, p.width, p.height, px.data());
+    if (made.pixels.empty()) return nullptr;
+    return cache_.add(key, std::move(made));
+}
+
+void SoftwarePainter::image(const PictureDraw& d) {
+    const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
+    SDL_Surface* onto = d.way == Way::Runs || d.way == Way::Copy ? directSurface() : nullptr;
+    if (d.way == Way::Runs && onto) {
+        if (const Made* runs = runsOf(d, *onto->format)) {
+            settleClear();
+            SDL_RenderFlush(renderer_);  // what was drawn before lands first
+            if (heldSheet_) copyHeldSheet(onto, runs, d.x, d.y);
+            const SpanPicture picture{&runs->spans, runs->pixels.data(), runs->width};
+            copySpans(picture, onto, clip_, d.x, d.y);
+            blank_ = false;
+            return;
+        }
+    }
+    settle();
+    blank_ = false;
+    if (d.way == Way::Copy && onto) {
+        if (const Made* copy = copyOf(d)) {
+            SDL_RenderFlush(renderer_);
+            copyBlock(copy->pixels.data() + static_cast<size_t>(f.y) * copy->width + f.x,
+                      copy->width, f.width, f.height, onto, clip_, d.x, d.y);
+            return;
+        }
+    }
+    SDL_Texture* t = pictureTexture(renderer_, cache_, d, copiesAsMemory(format_) ? format_ : 0);
+    if (t) renderFrame(renderer_, t, d, f, d.x, d.y);
+}
+
+void SoftwarePainter::tile(const PictureDraw& d) {
+    if (heldSheet_) settle();  // the new sheet goes over the held one
+    if (tileFromSheet(d)) {
+        blank_ = false;
+        return;
+    }
+    settle();
+    blank_ = false;
+    SDL_Texture* t = pictureTexture(renderer_, cache_, d, copiesAsMemory(format_) ? format_ : 0);
+    if (!t) return;
+    const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
+    const int64_t startX = clip_.x - sheetOffset(clip_.x, d.x, f.width);
+    const int64_t startY = clip_.y - sheetOffset(clip_.y, d.y, f.height);
+    for (int64_t ty = startY; ty < clip_.y + clip_.h; ty += f.height)
+        for (int64_t tx = startX; tx < clip_.x + clip_.w; tx += f.width)
+            renderFrame(renderer_, t, d, f, static_cast<int>(tx), static_cast<int>(ty));
+}
+
+// Tiling that leaves every pixel of the clip rectangle opaque is one copy out of a sheet of the
+// frame repeated: the same pixels as dozens of copies of the frame.
+bool SoftwarePainter::tileFromSheet(const PictureDraw& d) {
+    const bool masked = d.blend == BlendMode::Masked;
+    if (!masked && d.blend != BlendMode::Alpha) return false;
+    const Picture& p = d.held->picture;
+    // A translucent tile, or one with translucent pixels, blends.
+    if (!masked && (d.tint.alpha != 255 || p.partialAlpha)) return false;
+    const FrameRect& f = p.frames[static_cast<size_t>(d.frame)];
+    if (f.width > width_ || f.height > height_) return false;  // a few copies anyway
+    // Holes in the tile show what lies beneath: known only on a freshly cleared screen.
+    const bool holes = !d.held->opaque;
+    if (holes && !blank_) return false;
+    const MadeKey key{d.image, d.frame, MadeKind::Sheet, d.tint.key(),
+                      holes ? (1u << 24) | blankColour_ : 0};
+    // The sheet holds each row of the frame once, repeated across the screen and a frame more:
+    // small enough that the rows read stay in the processor's cache. An odd width makes rows no
+    // multiple of 8 bytes long, so SDL copies them with the C library's memcpy instead of its
+    // own slower 8-byte loop.
+    const int sheetWidth = (width_ + f.width) | 1, sheetHeight = f.height;
+    const bool plain = copiesAsMemory(format_);
+    const Made* sheet = cache_.find(key);
+    if (!sheet) {
+        std::vector<uint32_t> px(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+        for (int ty = 0; ty < f.height; ++ty) {
+            for (int tx = 0; tx < f.width; ++tx) {
+                uint32_t v = bakedPixel(
+                    p.argb[static_cast<size_t>(f.y + ty) * p.width + static_cast<size_t>(f.x + tx)],
+                    d.tint);
+                if ((v >> 24) == 0) v = 0xFF000000u | blankColour_;
+                if ((v >> 24) != 255) return false;  // a partly transparent pixel blends
+                px[static_cast<size_t>(ty) * f.width + static_cast<size_t>(tx)] = v;
+            }
+        }
+        const std::vector<uint32_t> all =
+            repeatFrame(px, f.width, f.height, sheetWidth, sheetHeight);
+        Made made;
+        made.width = sheetWidth;
+        made.height = sheetHeight;
+        if (plain) {
+            made.pixels = convertOpaque(format_, sheetWidth, sheetHeight, all.data());
+            made.texture =
+                makeOpaqueTexture(renderer_, format_, sheetWidth, sheetHeight, made.pixels);
+        } else {
+            made.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, sheetWidth, sheetHeight);
+            if (made.texture) SDL_UpdateTexture(made.texture, nullptr, all.data(), sheetWidth * 4);
+        }
+        if (!made.texture) return false;
+        SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_NONE);
+        sheet = cache_.add(key, std::move(made));
+    }
+    // A copy over the whole screen hides a clear held back: it need not be done at all.
+    if (clip_.x == 0 && clip_.y == 0 && clip_.w == width_ && clip_.h == height_)
+        clearPending_ = false;
+    else
+        settle();
+    const int srcX = sheetOffset(clip_.x, d.x, f.width);
+    const int srcY = sheetOffset(clip_.y, d.y, f.height);
+    held_ = HeldSheet{key, f.height, srcX, srcY, clip_};
+    if (!sheet->pixels.empty() && directSurface()) {
+        heldSheet_ = true;
+        cache_.pin(&held_.key);
+        return true;
+    }
+    copyHeldSheetByRenderer();
+    return true;
+}
+
+void SoftwarePainter::rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+                           uint8_t alpha) {
+    settle();
+    blank_ = false;
+    // A translucent rectangle (a fade) blended by our own loop, to the same pixels as SDL's.
+    if (blend == BlendMode::Alpha && alpha < 255) {
+        if (SDL_Surface* onto = directSurface()) {
+            SDL_RenderFlush(renderer_);
+            if (blendRect(onto, area, r, g, b, alpha)) return;
+        }
+    }
+    renderRect(renderer_, area, blend, r, g, b, alpha);
+}
+
+void SoftwarePainter::settleClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    SDL_SetRenderDrawColor(renderer_, static_cast<uint8_t>(blankColour_ >> 16),
+                           static_cast<uint8_t>(blankColour_ >> 8),
+                           static_cast<uint8_t>(blankColour_), 255);
+    SDL_RenderClear(renderer_);  // the whole frame, whatever the clip rectangle
+}
+
+void SoftwarePainter::settle() {
+    settleClear();
+    if (!heldSheet_) return;
+    if (SDL_Surface* onto = directSurface()) {
+        SDL_RenderFlush(renderer_);
+        copyHeldSheet(onto, nullptr, 0, 0);
+        return;
+    }
+    // The window's pixels went away (it was resized): through the renderer after all.
+    copyHeldSheetByRenderer();
+}
+
+// The held sheet through the renderer, down its area in bands of at most a frame's height.
+void SoftwarePainter::copyHeldSheetByRenderer() {
+    heldSheet_ = false;
+    cache_.pin(nullptr);
+    const Made* sheet = cache_.find(held_.key);
+    if (!sheet) return;
+    SDL_RenderSetClipRect(renderer_, &held_.area);
+    const SDL_Rect& a = held_.area;
+    int srcY = held_.srcY;
+    for (int top = a.y; top < a.y + a.h; top += held_.frameHeight - srcY, srcY = 0) {
+        const int rows = std::min(held_.frameHeight - srcY, a.y + a.h - top);
+        const SDL_Rect src{held_.srcX, srcY, a.w, rows};
+        const SDL_Rect dst{a.x, top, a.w, rows};
+        SDL_RenderCopy(renderer_, sheet->texture, &src, &dst);
+    }
+    SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+// The held sheet's rows, less the opaque spans of `over` drawn with its corner at (x, y) inside
+// the clip rectangle: those pixels are about to be drawn over.
+void SoftwarePainter::copyHeldSheet(SDL_Surface* onto, const Made* over, int x, int y) {
+    heldSheet_ = false;
+    cache_.pin(nullptr);
+    const Made* sheet = cache_.find(held_.key);
+    if (!sheet) return;
+    const SDL_Rect& a = held_.area;
+    const int overTop = over ? std::max(y, clip_.y) : 0;
+    const int overBottom =
+        over ? std::min(y + static_cast<int>(over->spans.size()), clip_.y + clip_.h) : 0;
+    for (int row = a.y; row < a.y + a.h; ++row) {
+        uint8_t* to =
+            static_cast<uint8_t*>(onto->pixels) + static_cast<ptrdiff_t>(row) * onto->pitch;
+        // The sheet's pixels for this row, from the area's left edge.
+        const uint32_t* from =
+            sheet->pixels.data() +
+            static_cast<size_t>((held_.srcY + row - a.y) % held_.frameHeight) * sheet->width +
+            static_cast<size_t>(held_.srcX);
+        if (row < overTop || row >= overBottom) {
+            copyStreaming(to + a.x * 4, reinterpret_cast<const uint8_t*>(from), a.w * 4);
+            continue;
+        }
+        // Pieces of a row by plain stores: streaming stores of part of a cache line each cost
+        // a read of the whole line from memory.
+        int done = a.x;
+        for (const auto& [s0, s1] : over->spans[static_cast<size_t>(row - y)]) {
+            const int c0 = std::clamp(x + s0, std::max(clip_.x, a.x), a.x + a.w);
+            const int c1 =
+                std::clamp(x + s1, std::max(clip_.x, a.x), std::min(clip_.x + clip_.w, a.x + a.w));
+            if (c1 <= c0) continue;
+            if (c0 > done)
+                std::memcpy(to + done * 4, from + (done - a.x), static_cast<size_t>(c0 - done) * 4);
+            done = std::max(done, c1);
+        }
+        if (a.x + a.w > done)
+            std::memcpy(to + done * 4, from + (done - a.x),
+                        static_cast<size_t>(a.x + a.w - done) * 4);
+    }
+    endStreaming();
+}
+
+}  // namespace
+
+std::unique_ptr<Painter> makeSoftwarePainter(SDL_Renderer* renderer, Uint32 format, int width,
+                                             int height, std::function<SDL_Surface*()> surface,
+                                             PictureCache& cache) {
+    return std::make_unique<SoftwarePainter>(renderer, format, width, height, std::move(surface),
+                                             cache);
+}
+
+}  // namespace quindle
