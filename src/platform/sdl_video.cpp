@@ -123,7 +123,12 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
     SDL_DisplayMode desktop{};
     const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
     const int scale = startWindowMultiple(width_, height_);
+#ifdef __EMSCRIPTEN__
+    // The page scales the canvas; the canvas itself stays the picture's size.
+    Uint32 flags = 0;
+#else
     Uint32 flags = SDL_WINDOW_RESIZABLE;
+#endif
     SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
                    static_cast<int>(SDL_WINDOWPOS_CENTERED), width_ * scale, height_ * scale};
     if (fullScreen) {
@@ -265,6 +270,9 @@ bool SdlVideo::takeDisplaySwitchKey(const SDL_KeyboardEvent& key, bool altHeld) 
 // 16-bit full screen keeps its 5-6-5 picture in the window. The ticker, the mixer and the
 // game's own state are not touched; focus changes on the way flush input as always.
 void SdlVideo::switchDisplayMode() {
+#ifdef __EMSCRIPTEN__
+    return;  // the page puts itself in full screen (its button and F11)
+#endif
     if (!window_) return;
     if (fullScreen_) {
         leaveFullScreen(window_, windowPlace_, width_, height_);
