@@ -68,6 +68,8 @@ struct HeadlessOptions {
     // runs stay fast; setRenderPixels turns it back on.
     bool renderPixels = true;
     int joypads = 0;  // attached joypads at start
+    // Plays a platform whose last picture stays in view after endProgram (a web page).
+    bool keepsPictureAfterQuit = false;
 };
 
 class HeadlessPlatform : public Platform {
@@ -183,6 +185,7 @@ public:
     int askYesNoCancel(const std::string& text) override;
     void showError(const std::string& text) override;
     [[noreturn]] void endProgram(int status = 0) override;
+    bool keepsPictureAfterQuit() const override;
     std::string lastError() const override;
 
     struct Impl;

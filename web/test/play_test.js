@@ -2,7 +2,7 @@
 // server on this machine, starts the game, and reads the picture from screenshots: the title,
 // the main menu, a round with bags thrown by the keys, Esc back to the title, the page never
 // scrolled by the game's keys; then an option changed, the game quit from its title, the page
-// reloaded and the option found as set. No console errors all along.
+// reloaded and the option found as set. Hiding the tab pauses a round. No console errors all along.
 //   node web/test/play_test.js [build-web] [folder for the screenshots]
 'use strict';
 const fs = require('fs');
@@ -18,6 +18,7 @@ const wholeTestMs = 8 * 60 * 1000;
 const bigLogo = [80, 130, 555, 240];     // the title's logo
 const smallLogo = [220, 30, 420, 80];    // the round's title above the hold
 const hold = [150, 235, 540, 345];       // the hold's floor, where thrown bags land
+const pauseBanner = [200, 175, 440, 255];  // the pause screen's title and banner
 const backdrop = [0, 395, 640, 455];     // bare background below the menu rows
 const farewell = [100, 228, 540, 252];   // the farewell line
 const mainRows = [334, 346, 358, 382];   // SINGLE PLAYER, TWO PLAYER BATTLE, OPTIONS, BACK
@@ -56,6 +57,7 @@ const looks = {
   options: (p) => p.count([180, optionRows[0], 460, optionRows[0] + 11], text) >= 20 &&
     p.count([180, optionRows[6], 460, optionRows[6] + 11], text) >= 10 &&
     highlighted(p, optionRows) >= 0,
+  paused: (p) => p.count(pauseBanner, saturated) >= 2000 && p.count(smallLogo, saturated) < 200,
   backgroundOn: (p) => p.count(backdrop, notBlack) > 0.9 * 640 * 60,
   backgroundOff: (p) => p.count(backdrop, notBlack) < 0.02 * 640 * 60,
 };
@@ -167,11 +169,24 @@ async function main() {
     if (!thrown) throw new Error('no thrown bag showed in the hold');
     await notScrolled('the round\'s keys');
 
+    step = 'hiding the tab in a round';
+    const otherTab = await browser.newPage();
+    await otherTab.bringToFront();
+    await waitFor('the tab to be hidden', () =>
+      page.evaluate(() => document.visibilityState === 'hidden'), 10000);
+    await sleep(2500);  // a hidden page's timers run about once a second
+    await page.bringToFront();
+    await otherTab.close();
+    await waitToSee('the pause screen after the tab was hidden', looks.paused, 20000);
+    await see('5-paused-by-hidden-tab');
+    await tap('KeyH');
+    await waitToSee('the round again after H', looks.round, 10000);
+
     step = 'ending the round with Esc';
     await tap('Escape');
     await waitToSee('the title after Esc in the round', looks.title, 40000);
     await sleep(1500);
-    await see('5-title-again');
+    await see('6-title-again');
     await notScrolled('Esc');
 
     step = 'changing an option';
@@ -183,7 +198,7 @@ async function main() {
     await cursorTo(optionRows, rowBackground);
     await tap('Space');
     await waitToSee('the background switched off', looks.backgroundOff, 10000);
-    await see('6-background-off');
+    await see('7-background-off');
 
     step = 'quitting from the title';
     // Esc to the main menu, Esc to the title, Esc on the title quits (and writes the save).
@@ -195,7 +210,7 @@ async function main() {
     await tap('Escape');
     await waitFor('the game to end and its save to be kept', () => page.evaluate(() =>
       document.body.dataset.state === 'ended' && document.body.dataset.saved === 'kept'), 20000);
-    p = await see('7-farewell');
+    p = await see('8-farewell');
     if (p.count(farewell, light) < 150) throw new Error('no farewell line after quitting');
     if (p.count([0, 0, 640, 200], notBlack) > 0) throw new Error('the farewell screen is not clear');
 
@@ -204,7 +219,7 @@ async function main() {
     await startGame();
     await waitToSee('the title after the reload', looks.title, 60000);
     await sleep(1500);
-    p = await see('8-title-after-reload');
+    p = await see('9-title-after-reload');
     if (!looks.backgroundOff(p)) throw new Error('the option set before the reload was lost');
   } catch (error) {
     if (page) {
