@@ -13,6 +13,10 @@
   var escapeNote = document.getElementById('escape-note');
   var problem = document.getElementById('problem');
   var pictureWidth = 640, pictureHeight = 480;
+  // The game's picture is opaque and drawn whole every frame: made here, before the game asks
+  // for the canvas's context, so the browser need not blend it and can show each frame without
+  // waiting for the rest of the page (a third of the page's main-thread time otherwise).
+  canvas.getContext('2d', { alpha: false, desynchronized: true });
 
   function setState(state) { body.dataset.state = state; }
 

@@ -157,7 +157,7 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
     }
     // Depth 16 shows the picture as a 16-bit display would, through an RGB565 target. Else
     // the window's own format, so the present is a plain copy.
-    Uint32 format = SDL_GetWindowPixelFormat(window_);
+    Uint32 format = windowFormat();
     if (SDL_BITSPERPIXEL(format) != 24 || SDL_BYTESPERPIXEL(format) != 4)
         format = SDL_PIXELFORMAT_ARGB8888;
     SDL_RendererInfo info{};
@@ -225,11 +225,21 @@ void SdlVideo::markDrawn() {
 // renderer's target.
 bool SdlVideo::windowFitsFrame() const {
     if (!softwareRenderer_ || SDL_BYTESPERPIXEL(targetFormat_) != 4 ||
-        targetFormat_ != SDL_GetWindowPixelFormat(window_))
+        targetFormat_ != windowFormat())
         return false;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return w == width_ && h == height_;
+}
+
+Uint32 SdlVideo::windowFormat() const {
+#ifdef __EMSCRIPTEN__
+    // A page's canvas holds its pixels in the order R, G, B, A, which the display mode SDL
+    // reports does not say; its window surface does, and frames drawn in that format need no
+    // conversion on their way to the canvas.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) return surface->format->format;
+#endif
+    return SDL_GetWindowPixelFormat(window_);
 }
 
 // Where a frame is composed, chosen as its first drawing starts (every frame is drawn afresh),

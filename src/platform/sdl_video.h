@@ -58,6 +58,7 @@ private:
     void showTarget();
     void chooseFrameDestination();
     bool windowFitsFrame() const;
+    Uint32 windowFormat() const;
     void switchDisplayMode();
 
     bool started_ = false;
