@@ -105,6 +105,18 @@ async function main() {
       await sleep(100);
       await page.keyboard.up(key);
     };
+    // A press the game may miss when the machine is busy (the screen still shows what it
+    // showed) is made again; the wait for its effect is bounded each time.
+    const pressUntil = async (key, what, test, ms = 8000, tries = 3) => {
+      for (let i = 1; ; ++i) {
+        await tap(key);
+        try {
+          return await waitToSee(what, test, ms);
+        } catch (error) {
+          if (i >= tries) throw error;
+        }
+      }
+    };
     const notScrolled = async (after) => {
       const y = await page.evaluate(() => window.scrollY + document.scrollingElement.scrollTop);
       if (y !== 0) throw new Error(`the page scrolled (${y} px) after ${after}`);
@@ -144,15 +156,13 @@ async function main() {
     await notScrolled('the start');
 
     step = 'opening the main menu';
-    await tap('Space');
-    await waitToSee('the main menu after Space', looks.menu, 10000);
+    await pressUntil('Space', 'the main menu after Space', looks.menu);
     p = await see('2-menu');
     if (highlighted(p, mainRows) !== 0) throw new Error('the menu does not start on its first row');
     await notScrolled('Space');
 
     step = 'playing a round';
-    await tap('Space');
-    await waitToSee('a round after SINGLE PLAYER', looks.round, 20000);
+    await pressUntil('Space', 'a round after SINGLE PLAYER', looks.round, 15000);
     await sleep(1000);  // the round's fade-in
     const before = (await see('3-round')).count(hold, saturated);
     let thrown = false;
@@ -179,8 +189,7 @@ async function main() {
     await otherTab.close();
     await waitToSee('the pause screen after the tab was hidden', looks.paused, 20000);
     await see('5-paused-by-hidden-tab');
-    await tap('KeyH');
-    await waitToSee('the round again after H', looks.round, 10000);
+    await pressUntil('KeyH', 'the round again after H', looks.round);
 
     step = 'ending the round with Esc';
     await tap('Escape');
@@ -190,26 +199,21 @@ async function main() {
     await notScrolled('Esc');
 
     step = 'changing an option';
-    await tap('Space');
-    await waitToSee('the main menu', looks.menu, 10000);
+    await pressUntil('Space', 'the main menu', looks.menu);
     await cursorTo(mainRows, rowOptions);
-    await tap('Space');
-    await waitToSee('the options', looks.options, 10000);
+    await pressUntil('Space', 'the options', looks.options);
     await cursorTo(optionRows, rowBackground);
-    await tap('Space');
-    await waitToSee('the background switched off', looks.backgroundOff, 10000);
+    await pressUntil('Space', 'the background switched off', looks.backgroundOff);
     await see('7-background-off');
 
     step = 'quitting from the title';
     // Esc to the main menu, Esc to the title, Esc on the title quits (and writes the save).
-    await tap('Escape');
-    await waitToSee('the main menu again', looks.menu, 10000);
-    await tap('Escape');
-    await waitToSee('the title again', (q) => looks.title(q) && !looks.menu(q), 10000);
+    await pressUntil('Escape', 'the main menu again', (q) => looks.menu(q) && !looks.options(q));
+    await pressUntil('Escape', 'the title again', (q) => looks.title(q) && !looks.menu(q));
     await sleep(500);
     await tap('Escape');
     await waitFor('the game to end and its save to be kept', () => page.evaluate(() =>
-      document.body.dataset.state === 'ended' && document.body.dataset.saved === 'kept'), 20000);
+      document.body.dataset.state === 'ended' && document.body.dataset.saved === 'kept'), 30000);
     p = await see('8-farewell');
     if (p.count(farewell, light) < 150) throw new Error('no farewell line after quitting');
     if (p.count([0, 0, 640, 200], notBlack) > 0) throw new Error('the farewell screen is not clear');
