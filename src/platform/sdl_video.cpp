@@ -76,6 +76,12 @@ private:
 }  // namespace
 
 bool SdlVideo::start(std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // A page always has its canvas: there is no display server to look for or wait on.
+    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started_) error = "no canvas to draw on: " + printableSdlError();
+    return started_;
+#endif
     const DisplayName name = displayNamed(SDL_GetHint(SDL_HINT_VIDEODRIVER), std::getenv("DISPLAY"),
                                           std::getenv("WAYLAND_DISPLAY"));
     SdlDisplayConnection connection(name);

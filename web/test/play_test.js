@@ -152,6 +152,10 @@ async function main() {
     await waitToSee('the title after the splash', looks.title, 60000);
     await sleep(1500);  // the title's fade-in
     let p = await see('1-title');
+    // The sound was opened inside the start click, so the browser lets it play.
+    const sound = await page.evaluate(() =>
+      Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'missing');
+    if (sound !== 'running') throw new Error(`the sound is ${sound}, not running`);
     if (!looks.backgroundOn(p)) throw new Error('the title has no background');
     await notScrolled('the start');
 
