@@ -2,7 +2,8 @@
 // server on this machine, starts the game, and reads the picture from screenshots: the title,
 // the main menu, a round with bags thrown by the keys, Esc back to the title, the page never
 // scrolled by the game's keys; then an option changed, the game quit from its title, the page
-// reloaded and the option found as set. Hiding the tab pauses a round. No console errors all along.
+// reloaded and the option found as set. Hiding the tab pauses a round; a joypad attached while
+// the game runs (a stand-in for the browser's gamepad interface) opens the menu. No console errors all along.
 //   node web/test/play_test.js [build-web] [folder for the screenshots]
 'use strict';
 const fs = require('fs');
@@ -70,6 +71,30 @@ function highlighted(p, rows) {
   return lit[best] >= 20 && others.every((n) => n < lit[best] / 3) ? best : -1;
 }
 
+// A joypad of the standard layout as the browser's gamepad interface gives it, attached and
+// pressed by the test.
+function installTestPad() {
+  const pad = {
+    id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+    axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+  };
+  let attached = false;
+  navigator.getGamepads = () => [attached ? pad : null, null, null, null];
+  window.testPad = {
+    attach() {
+      attached = true;
+      const event = new Event('gamepadconnected');
+      event.gamepad = pad;
+      window.dispatchEvent(event);
+    },
+    button(index, down) {
+      pad.buttons[index] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp += 1;
+    },
+  };
+}
+
 async function main() {
   for (const file of ['index.html', 'quindle.js', 'quindle.wasm', 'quindle.data']) {
     if (!fs.existsSync(path.join(folder, file))) throw new Error(`${file} is not in ${folder}`);
@@ -82,6 +107,7 @@ async function main() {
   let page;
   try {
     page = await browser.newPage();
+    await page.evaluateOnNewDocument(installTestPad);
     page.on('console', (m) => {
       if (m.type() === 'error') problems.push(`console error while ${step}: ${m.text()}`);
     });
@@ -101,6 +127,12 @@ async function main() {
     // Menus read directions as held keys once a frame: held for a few frames, released before
     // the menu's repeat (150 ms).
     const tap = async (key) => {
+      if (key === 'pad button 0') {
+        await page.evaluate(() => window.testPad.button(0, true));
+        await sleep(100);
+        await page.evaluate(() => window.testPad.button(0, false));
+        return;
+      }
       await page.keyboard.down(key);
       await sleep(100);
       await page.keyboard.up(key);
@@ -202,8 +234,12 @@ async function main() {
     await see('6-title-again');
     await notScrolled('Esc');
 
+    step = 'opening the menu with a joypad';
+    await page.evaluate(() => window.testPad.attach());
+    await sleep(500);
+    await pressUntil('pad button 0', 'the main menu after the joypad\'s first button', looks.menu);
+
     step = 'changing an option';
-    await pressUntil('Space', 'the main menu', looks.menu);
     await cursorTo(mainRows, rowOptions);
     await pressUntil('Space', 'the options', looks.options);
     await cursorTo(optionRows, rowBackground);
