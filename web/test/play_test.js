@@ -3,7 +3,8 @@
 // the main menu, a round with bags thrown by the keys, Esc back to the title, the page never
 // scrolled by the game's keys; then an option changed, the game quit from its title, the page
 // reloaded and the option found as set. Hiding the tab pauses a round; a joypad attached while
-// the game runs (a stand-in for the browser's gamepad interface) opens the menu. No console errors all along.
+// the game runs (a stand-in for the browser's gamepad interface) opens the menu; a touch device
+// is told that the game needs a keyboard or a joypad. No console errors all along.
 //   node web/test/play_test.js [build-web] [folder for the screenshots]
 'use strict';
 const fs = require('fs');
@@ -171,7 +172,19 @@ async function main() {
         page.evaluate(() => document.body.dataset.state === 'running'), 10000);
     };
 
+    step = 'opening the page on a touch screen';
+    const touch = await browser.newPage();
+    await touch.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
+    await touch.goto(url, { waitUntil: 'load', timeout: 60000 });
+    const noKeyboardNote = () => page.evaluate(() => !document.getElementById('no-keyboard').hidden);
+    if (!(await touch.evaluate(() => !document.getElementById('no-keyboard').hidden))) {
+      throw new Error('a touch screen is not told that the game needs a keyboard');
+    }
+    await touch.close();
+
+    step = 'loading the page';
     await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+    if (await noKeyboardNote()) throw new Error('a desktop is told it has no keyboard');
     // Taller than the window, so that a key the page let through would scroll it.
     await page.evaluate(() => {
       const spacer = document.createElement('div');
