@@ -1,5 +1,5 @@
 # Quindle: make | make run | make check | make test | make bench | make fuzz | make install | make deb
-#          | make clean
+#          | make web | make serve | make test-web | make clean
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -10,7 +10,10 @@ ifdef PREFIX
 PREFIX_FLAG := -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 endif
 
-.PHONY: all deps test-deps configure run check test bench fuzz install deb clean assets-preview
+.PHONY: all deps test-deps configure run check test bench fuzz install deb clean assets-preview \
+	web web-deps serve test-web bench-web
+# The web page's folder.
+WEB ?= build-web
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -52,10 +55,27 @@ deb:
 	@bash scripts/install-deps package
 	JOBS=$(JOBS) bash scripts/make-deb
 
+# The game as a web page in $(WEB)/ (emscripten, the libraries from Debian's sources, built once
+# into a cache); make serve shows it on this machine; make test-web plays it in Chromium.
+web-deps:
+	@bash scripts/install-deps web
+
+web: web-deps
+	JOBS=$(JOBS) bash scripts/make-web $(WEB)
+
+serve: web
+	node web/serve.js $(WEB) $(PORT)
+
+test-web: web
+	node web/test/play_test.js $(WEB)
+
+bench-web: web
+	bash bench/web.sh $(WEB)
+
 assets-preview: all
 	$(BUILD)/tools/make-assets/make-assets --preview $(BUILD)/preview
 
 # Removes the build folders (the normal, sanitizer, fuzzing and package builds) and the
 # packages made here.
 clean:
-	rm -rf $(BUILD) build build-sanitize build-fuzz build-deb fuzz-out quindle_*.deb
+	rm -rf $(BUILD) build build-sanitize build-fuzz build-deb build-web fuzz-out quindle_*.deb

@@ -157,6 +157,9 @@ public:
     virtual void showError(const std::string& text) = 0;
     // Ends the process at once with the exit status (the headless platform unwinds instead).
     [[noreturn]] virtual void endProgram(int status = 0) = 0;
+    // True where the last picture stays in view after endProgram (a web page, whose canvas
+    // keeps it until reloaded), so the game leaves a farewell there rather than a black screen.
+    virtual bool keepsPictureAfterQuit() const { return false; }
     virtual std::string lastError() const = 0;
 };
 

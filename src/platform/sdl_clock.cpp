@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/web_page.h"
+
 namespace quindle {
 
 namespace {
@@ -28,7 +30,15 @@ void SdlClock::sleepUntil(Clock::time_point deadline) {
         pump_();
         const auto now = Clock::now();
         if (now >= deadline) return;
-        std::this_thread::sleep_until(std::min(deadline, now + pumpInterval));
+        const auto until = std::min(deadline, now + pumpInterval);
+#ifdef __EMSCRIPTEN__
+        // The page runs only while the game sleeps; a browser's timers count whole
+        // milliseconds, so the sleep is rounded up rather than woken early to spin.
+        web::sleepMilliseconds(static_cast<int>(
+            std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
+#else
+        std::this_thread::sleep_until(until);
+#endif
     }
 }
 

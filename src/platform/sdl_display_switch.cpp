@@ -13,6 +13,9 @@ constexpr int desktopMarginY = 64;
 }  // namespace
 
 int startWindowMultiple(int pictureWidth, int pictureHeight) {
+#ifdef __EMSCRIPTEN__
+    return 1;  // the page scales the canvas by whole multiples
+#endif
     SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     return std::max(1, std::min((usable.w - desktopMarginX) / pictureWidth,

@@ -23,6 +23,12 @@ std::string withNewlines(const std::string& text) {
 
 std::optional<int> askYesNoCancelBox(SDL_Window* window, const std::string& title,
                                      const std::string& text, std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // A page has no modal box to ask with, and its picture is a canvas in the page: the answer
+    // is No, which plays in a window (the page's full-screen button is the other way).
+    (void)window, (void)title, (void)text, (void)error;
+    return 0;
+#endif
     const std::string message = withNewlines(text);
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
@@ -47,6 +53,9 @@ std::optional<int> askYesNoCancelBox(SDL_Window* window, const std::string& titl
 void showErrorBox(SDL_Window* window, const std::string& title, const std::string& text,
                   bool canShow) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+#ifdef __EMSCRIPTEN__
+    canShow = false;  // the line above reaches the page, which shows it
+#endif
     if (!canShow) return;  // the line above is all that can be shown
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), withNewlines(text).c_str(),
                              window);

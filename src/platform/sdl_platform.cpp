@@ -17,6 +17,7 @@
 #include "platform/sdl_input.h"
 #include "platform/sdl_message_box.h"
 #include "platform/sdl_video.h"
+#include "platform/web_page.h"
 
 namespace quindle {
 
@@ -122,8 +123,13 @@ public:
 
     int64_t millisecs() override { return SdlClock::millisecs(); }
     void delay(int milliseconds) override { clock_.delay(milliseconds); }
-    TickerRef createTicker(int hertz) override { return clock_.createTicker(hertz); }
-    int waitTicker(TickerRef ticker) override { return clock_.waitTicker(ticker); }
+    TickerRef createTicker(int hertz) override {
+#ifdef __EMSCRIPTEN__
+        pauseOnNextTick_ = pageHidden_;  // a fresh ticker (a new round, a resume) starts afresh
+#endif
+        return clock_.createTicker(hertz);
+    }
+    int waitTicker(TickerRef ticker) override;
     void stopTicker(TickerRef ticker) override { clock_.stopTicker(ticker); }
     int randomInt(int lo, int hi) override { return random_.between(lo, hi); }
     void seedRandom(uint32_t seed) override { random_.seed32(seed); }
@@ -134,7 +140,11 @@ public:
         return files_.readFile(path, maxBytes);
     }
     bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override {
-        return files_.writeFileAtomic(path, bytes);
+        const bool written = files_.writeFileAtomic(path, bytes);
+#ifdef __EMSCRIPTEN__
+        if (written) web::saveWritten();
+#endif
+        return written;
     }
 
     int askYesNoCancel(const std::string& text) override;
@@ -142,6 +152,9 @@ public:
     std::unique_ptr<NetLink> openNetLink() override { return createUdpLink(); }
     std::vector<std::string> localAddresses() override { return thisMachineIpv4Addresses(); }
     [[noreturn]] void endProgram(int status) override;
+#ifdef __EMSCRIPTEN__
+    bool keepsPictureAfterQuit() const override { return true; }
+#endif
     std::string lastError() const override { return lastError_; }
 
 private:
@@ -164,6 +177,12 @@ private:
     SdlClock::Clock::time_point lastPump_{};
     GameFiles files_{video_.canvas(), lastError_};
     Pcg32 random_;
+#ifdef __EMSCRIPTEN__
+    // The page's tab is hidden; a round's next tick pauses it (the browser hardly runs a hidden
+    // page, so its ticks would otherwise come back in one burst).
+    bool pageHidden_ = false;
+    bool pauseOnNextTick_ = false;
+#endif
 };
 
 SdlPlatform::SdlPlatform(bool verbose) : verbose_(verbose) {
@@ -175,6 +194,10 @@ SdlPlatform::SdlPlatform(bool verbose) : verbose_(verbose) {
     // otherwise hand them to OpenGL, which on a machine without a GPU is a software
     // rasteriser costing more CPU time than all our drawing.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifdef __EMSCRIPTEN__
+    // The game's own sleeps give the page its time; SDL need not sleep after every present.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     // No thread is started here: SDL shows the start-up questions from a forked process, and a
     // fork beside a running thread can hang the child for ever. Sound starts once the display
     // opens (or at its first use); the clock needs none of SDL's timer thread.
@@ -218,6 +241,13 @@ void SdlPlatform::takeEvent(const SDL_Event& e) {
         if (video_.takeDisplaySwitchKey(e.key, altHeld)) return;
     }
     input_.handle(e);
+#ifdef __EMSCRIPTEN__
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                                      e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+        pageHidden_ = e.window.event == SDL_WINDOWEVENT_HIDDEN;
+        if (pageHidden_) pauseOnNextTick_ = true;
+    }
+#endif
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                       e.window.event == SDL_WINDOWEVENT_EXPOSED))
         video_.windowChanged(e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED);
@@ -258,6 +288,21 @@ int SdlPlatform::askYesNoCancel(const std::string& text) {
     return *answer;
 }
 
+int SdlPlatform::waitTicker(TickerRef ticker) {
+    int due = clock_.waitTicker(ticker);
+#ifdef __EMSCRIPTEN__
+    // A hidden page pauses the round as H does: one tick, then the pause screen, whose resume
+    // makes a fresh ticker.
+    if (pauseOnNextTick_ && due > 0) {
+        pauseOnNextTick_ = false;
+        input_.state().keyWentDown(vk::H);
+        input_.state().keyWentUp(vk::H);
+        due = 1;
+    }
+#endif
+    return due;
+}
+
 void SdlPlatform::showError(const std::string& text) {
     audio_.holdForMessageBox();
     showErrorBox(video_.window(), video_.title(), text, video_.started());
@@ -265,6 +310,12 @@ void SdlPlatform::showError(const std::string& text) {
 }
 
 void SdlPlatform::endProgram(int status) {
+#ifdef __EMSCRIPTEN__
+    // The window stays: the page keeps the game's last picture. Only the sound stops.
+    audio_.close();
+    std::fflush(nullptr);
+    web::halt(status);
+#endif
     closeAll();
     std::fflush(nullptr);
     std::exit(status);

@@ -78,6 +78,12 @@ private:
 }  // namespace
 
 bool SdlVideo::start(std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // A page always has its canvas: there is no display server to look for or wait on.
+    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started_) error = "no canvas to draw on: " + printableSdlError();
+    return started_;
+#endif
     const DisplayName name = displayNamed(SDL_GetHint(SDL_HINT_VIDEODRIVER), std::getenv("DISPLAY"),
                                           std::getenv("WAYLAND_DISPLAY"));
     SdlDisplayConnection connection(name);
@@ -182,7 +188,12 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
     SDL_DisplayMode desktop{};
     const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
     const int scale = startWindowMultiple(width_, height_);
+#ifdef __EMSCRIPTEN__
+    // The page scales the canvas; the canvas itself stays the picture's size.
+    Uint32 flags = 0;
+#else
     Uint32 flags = SDL_WINDOW_RESIZABLE;
+#endif
     SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
                    static_cast<int>(SDL_WINDOWPOS_CENTERED), width_ * scale, height_ * scale};
     if (fullScreen) {
@@ -211,7 +222,7 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
     }
     // Depth 16 shows the picture as a 16-bit display would, drawn in RGB565. Else the window's
     // own format, so the present is a plain copy.
-    Uint32 format = SDL_GetWindowPixelFormat(window_);
+    Uint32 format = windowFormat();
     if (SDL_BITSPERPIXEL(format) != 24 || SDL_BYTESPERPIXEL(format) != 4)
         format = SDL_PIXELFORMAT_ARGB8888;
     SDL_RendererInfo info{};
@@ -299,11 +310,21 @@ void SdlVideo::markDrawn() {
 // renderer's target.
 bool SdlVideo::windowFitsFrame() const {
     if (!softwareRenderer_ || SDL_BYTESPERPIXEL(targetFormat_) != 4 ||
-        targetFormat_ != SDL_GetWindowPixelFormat(window_))
+        targetFormat_ != windowFormat())
         return false;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return w == width_ && h == height_;
+}
+
+Uint32 SdlVideo::windowFormat() const {
+#ifdef __EMSCRIPTEN__
+    // A page's canvas holds its pixels in the order R, G, B, A, which the display mode SDL
+    // reports does not say; its window surface does, and frames drawn in that format need no
+    // conversion on their way to the canvas.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) return surface->format->format;
+#endif
+    return SDL_GetWindowPixelFormat(window_);
 }
 
 // Where a frame is composed, chosen as its first drawing starts (every frame is drawn afresh),
@@ -378,6 +399,9 @@ bool SdlVideo::takeDisplaySwitchKey(const SDL_KeyboardEvent& key, bool altHeld) 
 // 16-bit full screen keeps its 5-6-5 picture in the window. The ticker, the mixer and the
 // game's own state are not touched; focus changes on the way flush input as always.
 void SdlVideo::switchDisplayMode() {
+#ifdef __EMSCRIPTEN__
+    return;  // the page puts itself in full screen (its button and F11)
+#endif
     if (!window_) return;
     if (fullScreen_) {
         leaveFullScreen(window_, windowPlace_, width_, height_);

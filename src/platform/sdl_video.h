@@ -75,6 +75,7 @@ private:
     void capturePresented();
     void chooseFrameDestination();
     bool windowFitsFrame() const;
+    Uint32 windowFormat() const;
     void switchDisplayMode();
 
     bool started_ = false;

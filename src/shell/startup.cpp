@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/menus.h"
+#include "frontend/text.h"
 #include "game/asset_list.h"
 #if QUINDLE_ONLINE
 #include "online/online_battle.h"
@@ -41,6 +42,10 @@ constexpr float splashOverlayLowest = -4.0f;
 constexpr float splashStep = 0.02f;
 constexpr int splashBlackPauseMs = 1000;
 enum SplashPhase { SplashFadeIn = 0, SplashFadeOut = 1, SplashDone = 2 };
+
+// The farewell where the picture outlives the program: one centred line in the small font.
+constexpr const char* farewellText = "THANKS FOR PLAYING. RELOAD TO PLAY AGAIN";
+constexpr int farewellY = 235;
 
 std::string question(const char* lastLine) {
     const std::string cr = "\r";
@@ -237,6 +242,14 @@ void runReplay(Game& game, const std::vector<uint8_t>& bytes) {
     std::abort();  // not reached: endProgram does not return, unseen through a virtual call
 }
 
+void showFarewell(Game& game) {
+    Platform& p = game.platform;
+    resetDrawingState(p);
+    p.clearScreen();
+    drawText(game, farewellText, -1, farewellY);
+    p.presentFrame(Present::Now);
+}
+
 void runGame(Game& game) {
     Platform& p = game.platform;
     p.setAppTitle(appTitle);
@@ -269,6 +282,7 @@ void runGame(Game& game) {
         fromCommandLine = OnlineStart::None;
         if (choice == MenuResult::Quit) {
             writeSaveData(game);
+            if (p.keepsPictureAfterQuit()) showFarewell(game);
             p.endProgram(0);
         }
         switch (choice) {

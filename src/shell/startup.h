@@ -17,4 +17,6 @@ void askDisplayMode(Game& game);
 // naming the file.
 void loadAssets(Game& game);
 void showSplash(Game& game);
+// The last picture of a platform whose picture stays after the program ends (a web page).
+void showFarewell(Game& game);
 }  // namespace quindle

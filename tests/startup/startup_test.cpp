@@ -359,6 +359,45 @@ TEST(StartUp, TheSaveFileIsReadAtStartAndWrittenOnQuit) {
     }
 }
 
+// Where the picture stays after the program (a web page), quitting from the title leaves one
+// centred line of farewell on black, shown after the save was written; elsewhere the last
+// picture is the black the title fades out to.
+TEST(StartUp, QuittingLeavesAFarewellOnlyWhereThePictureStays) {
+    for (const bool stays : {false, true}) {
+        SCOPED_TRACE(stays ? "picture stays" : "picture goes");
+        HeadlessOptions options = TestGame::defaultOptions();
+        options.keepsPictureAfterQuit = stays;
+        GameRun g(options);
+        g.answer({0});
+        g.skipSplash();
+        g.quitFromTitle();
+        bool savedBeforeLastPresent = false;
+        g.platform().onPresent([&](HeadlessPlatform&, int) {
+            savedBeforeLastPresent = fs::is_regular_file(g.savePath());
+        });
+        EXPECT_EQ(g.run(), 0);
+        ASSERT_TRUE(g.readSave().has_value());
+
+        const HeadlessPlatform& p = g.platform();
+        int lit = 0, litOutsideLine = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                if (p.presentedPixel(x, y) == 0) continue;
+                ++lit;
+                if (y < 230 || y > 250 || x < 150 || x > 490) ++litOutsideLine;
+            }
+        }
+        if (stays) {
+            EXPECT_TRUE(savedBeforeLastPresent);
+            EXPECT_GT(lit, 300);  // some 35 letters of the small font
+            EXPECT_EQ(litOutsideLine, 0);
+        } else {
+            EXPECT_FALSE(savedBeforeLastPresent);  // nothing is shown after the save
+            EXPECT_EQ(lit, 0);
+        }
+    }
+}
+
 TEST(StartUp, OptionsChangedInTheMenusReachTheSaveFileByteForByte) {
     GameRun g;
     g.answer({0});

@@ -611,6 +611,8 @@ void HeadlessPlatform::showError(const std::string& text) { impl_->errors.push_b
 
 void HeadlessPlatform::endProgram(int status) { throw ProgramEnded{status}; }
 
+bool HeadlessPlatform::keepsPictureAfterQuit() const { return impl_->options.keepsPictureAfterQuit; }
+
 std::string HeadlessPlatform::lastError() const { return impl_->lastError; }
 
 const std::vector<std::string>& HeadlessPlatform::questions() const { return impl_->questions; }

@@ -68,6 +68,8 @@ struct HeadlessOptions {
     // runs stay fast; setRenderPixels turns it back on.
     bool renderPixels = true;
     int joypads = 0;  // attached joypads at start
+    // Plays a platform whose last picture stays in view after endProgram (a web page).
+    bool keepsPictureAfterQuit = false;
 };
 
 class HeadlessPlatform : public Platform {
@@ -194,6 +196,7 @@ public:
     std::unique_ptr<NetLink> openNetLink() override;
     std::vector<std::string> localAddresses() override;
     [[noreturn]] void endProgram(int status = 0) override;
+    bool keepsPictureAfterQuit() const override;
     std::string lastError() const override;
 
     struct Impl;
