@@ -8,6 +8,7 @@
 #include "game/asset_list.h"
 #if QUINDLE_ONLINE
 #include "online/online_battle.h"
+#include "online/online_round.h"
 #endif
 #include "game/screen.h"
 #include "online/replay_file.h"
@@ -44,8 +45,7 @@ enum SplashPhase { SplashFadeIn = 0, SplashFadeOut = 1, SplashDone = 2 };
 
 std::string question(const char* lastLine) {
     const std::string cr = "\r";
-    return std::string(appTitle) + cr + questionNotice + cr + studioWebAddress + cr + cr +
-           lastLine;
+    return std::string(appTitle) + cr + questionNotice + cr + studioWebAddress + cr + cr + lastLine;
 }
 
 // Ends the program: there is no fallback picture or sound for a file that cannot be used.
@@ -113,9 +113,7 @@ void runOnline(Game& game, bool host, bool addressGiven) {
     request.address = addressGiven ? game.launch.joinAddress : "";
     request.delayOverride = game.launch.inputDelay;
     request.lastAddressPath = game.launch.lastAddressPath;
-    // The online round is given here once there is one; until then a meeting stays on its
-    // last screen until Esc or the other side leaves.
-    runOnlineBattle(game, request, OnlineRoundPlayer{});
+    runOnlineBattle(game, request, playOnlineRounds);
 #else
     (void)game;
     (void)host;
