@@ -6,7 +6,8 @@
 # Usage: net_peers_loopback.sh <build-folder> <source-folder>
 set -u
 trace=$1/quindle-trace
-if ! "$trace" --host 2>&1 | grep -q -- '--join'; then
+# A build without online battles has no link: its game offers no --host.
+if ! "$1/game/quindle" --help 2>/dev/null | grep -q -- '--host'; then
   echo "skipped: this build has no online battles"
   exit 0
 fi
