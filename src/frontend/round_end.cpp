@@ -21,9 +21,7 @@ constexpr int nameRowSingle = 95;
 constexpr int nameRowBattleP1 = 45;
 constexpr int nameRowBattleP2 = 153;
 
-struct Banners {
-    int p1, p2;
-};
+}  // namespace
 
 Banners resultBanners(int outcome, bool battle) {
     if (!battle) {
@@ -57,6 +55,8 @@ Banners resultBanners(int outcome, bool battle) {
     }
 }
 
+namespace {
+
 // The one key the name entry takes this frame, or 0. Keys are asked in this order and the
 // asking stops at the first with exactly one press; a key with several presses is dropped.
 int takeNameKey(Platform& p) {
@@ -70,8 +70,8 @@ int takeNameKey(Platform& p) {
 }
 
 // The result screen as a frame of the round: its frame step around the drawing.
-void showResultFrame(Game& game, int bannerP1, int bannerP2, const std::string& name,
-                     int nameRow, NameCursor cursor = {}) {
+void showResultFrame(Game& game, int bannerP1, int bannerP2, const std::string& name, int nameRow,
+                     NameCursor cursor = {}) {
     beginFrame(game, FrameKind::Result);
     drawResultScreen(game, bannerP1, bannerP2, name, nameRow, cursor);
     endFrame(game);

@@ -184,6 +184,8 @@ struct LaunchSettings {
     int32_t inputDelay = -1;                // --delay TICKS, or -1: chosen from the round trip
     // The file of the last address joined, in the player's state folder; "" keeps none.
     std::string lastAddressPath;
+    // The folder of online rounds' replays, ending in '/'; "" keeps none.
+    std::string replayFolder;
 };
 
 struct Game {

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "online/net_message.h"
+
 namespace quindle {
 
 // Changes whenever what the two sides send each other changes: games of different protocols
-// do not play together.
-constexpr uint16_t onlineProtocolVersion = 1;
+// do not play together. It follows the round messages' own version, so a change of those
+// refuses the meeting too.
+constexpr uint16_t onlineProtocolVersion = online::protocolVersion;
 // "QNDL": the first four bytes of every connection message.
 constexpr std::array<uint8_t, 4> connectMagic{'Q', 'N', 'D', 'L'};
 constexpr int mostInputDelay = 3;

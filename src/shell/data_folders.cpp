@@ -52,6 +52,9 @@ GameFolders findGameFolders(const FolderSearch& search) {
     GameFolders result;
     const std::string state = stateFolder(search);
     if (!state.empty()) result.lastAddressPath = state + "last-address";
+    if (const std::string data = saveFolder(search); !data.empty()) {
+        result.replayFolder = data + "replays/";
+    }
     result.tried.push_back(search.workingFolder);
     if (holdsGameFiles(search.workingFolder)) {
         result.found = true;

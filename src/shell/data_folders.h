@@ -26,6 +26,8 @@ struct GameFolders {
     // The last address joined in an online battle: always in the player's state folder,
     // $XDG_STATE_HOME/quindle/ or ~/.local/state/quindle/; "" with no home at all.
     std::string lastAddressPath;
+    // Where online rounds' replays are kept, ending in '/'; "" keeps none.
+    std::string replayFolder;
 };
 
 // The first folder that holds both Graphics/ and Audio/: the working directory (the save then

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     game.launch.joinAddress = line.joinAddress;
     game.launch.inputDelay = line.delay;
     game.launch.lastAddressPath = folders.lastAddressPath;
+    game.launch.replayFolder = folders.replayFolder;
     if (!replay.empty()) quindle::runReplay(game, replay);
     quindle::runGame(game);
 }

@@ -9,6 +9,7 @@
 #include "game/asset_list.h"
 #if QUINDLE_ONLINE
 #include "online/online_battle.h"
+#include "online/online_round.h"
 #endif
 #include "game/screen.h"
 #include "online/replay_file.h"
@@ -49,8 +50,7 @@ constexpr int farewellY = 235;
 
 std::string question(const char* lastLine) {
     const std::string cr = "\r";
-    return std::string(appTitle) + cr + questionNotice + cr + studioWebAddress + cr + cr +
-           lastLine;
+    return std::string(appTitle) + cr + questionNotice + cr + studioWebAddress + cr + cr + lastLine;
 }
 
 // Ends the program: there is no fallback picture or sound for a file that cannot be used.
@@ -118,9 +118,7 @@ void runOnline(Game& game, bool host, bool addressGiven) {
     request.address = addressGiven ? game.launch.joinAddress : "";
     request.delayOverride = game.launch.inputDelay;
     request.lastAddressPath = game.launch.lastAddressPath;
-    // The online round is given here once there is one; until then a meeting stays on its
-    // last screen until Esc or the other side leaves.
-    runOnlineBattle(game, request, OnlineRoundPlayer{});
+    runOnlineBattle(game, request, playOnlineRounds);
 #else
     (void)game;
     (void)host;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Online battles between real programs on this machine's loopback, each game on an X server of
-# its own: a host (--host) and a guest (--join 127.0.0.1:PORT) meet and synchronise, a second
-# guest is told a game is running, Esc on the guest shows the host "YOUR OPPONENT LEFT", and
-# every program quits from its title with status 0. The guest keeps the address it joined.
+# its own: a host (--host) and a guest (--join 127.0.0.1:PORT) meet and play a round, both
+# throwing, a second guest is told a game is running, Esc on the guest shows the host "YOUR
+# OPPONENT LEFT", and every program quits from its title with status 0; both kept the round's
+# replay and the two give the same trace. The guest keeps the address it joined. Then a guest
+# killed in the middle of a round: the host shows "CONNECTION LOST", goes back to its title by
+# itself and quits with status 0.
 # Texts are told apart on the screenshots by where their centred line starts.
 # Usage: e2e_online_meeting.sh <build-folder> <source-folder>
 source "$(dirname "$0")/e2e_common.bash"
@@ -77,16 +80,28 @@ line_start() {  # line_start <name> <ly>
   local size
   size=$(identify -format '%w %h' "$e2e_work/$name.png")
   # The picture is letterboxed in the window at a whole multiple.
-  convert "$e2e_work/$name.png" -depth 8 txt:- 2>/dev/null | awk -v W="${size% *}" -v H="${size#* }" -v ly="$ly" '
+  local w=${size% *} h=${size#* } s
+  s=$((w / 640)); [ $((h / 480)) -lt "$s" ] && s=$((h / 480))
+  [ "$s" -ge 1 ] || { echo none; return; }
+  # Only the band of the line is looked at, so a look is quick enough for short screens.
+  local top=$(((h - 480 * s) / 2 + ly * s))
+  convert "$e2e_work/$name.png" -crop "${w}x$((10 * s))+0+$top" +repage -depth 8 txt:- 2>/dev/null |
+    awk -v W="$w" -v H="$h" -v ly="$ly" -v top="$top" '
     BEGIN { s = int(W / 640); if (int(H / 480) < s) s = int(H / 480); ox = int((W - 640 * s) / 2); oy = int((H - 480 * s) / 2); best = -1 }
     NR > 1 {
-      split($1, xy, /[,:]/); x = xy[1]; y = xy[2]
+      split($1, xy, /[,:]/); x = xy[1]; y = xy[2] + top
       lx = int((x - ox) / s); lyy = int((y - oy) / s)
       if (lyy < ly || lyy > ly + 9 || lx < 0 || lx >= 640) next
       split($2, c, /[(),]/)
       if (c[2] >= 230 && c[3] >= 230 && c[4] >= 230 && (best < 0 || lx < best)) best = lx
     }
     END { print (best < 0 ? "none" : best) }'
+}
+# A round is on the screen: the round trip is drawn in its top left corner.
+in_round() {
+  local x
+  x=$(line_start "$1" 4)
+  [ "$x" != none ] && [ "$x" -le 8 ]
 }
 centred_start() { echo $((-1 + (640 - 8 * ${#1}) / 2)); }
 # shows <name> <text>: the line at 334 starts where that text, centred, starts.
@@ -137,15 +152,17 @@ expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
 
 new_server || { fail "no second X server"; e2e_end; }
 start_player guest "$new_display" --join "127.0.0.1:$port"
-expect_text 40 guest "SYNCHRONISING"
-expect_text 10 host "SYNCHRONISING"
-[ "$(line_start guest 346)" != none ] && ok "the guest shows the round trip" ||
-  fail "no round trip under SYNCHRONISING"
+poll 40 in_round guest && ok "the guest plays a round, its round trip in the corner" ||
+  fail "the guest shows no round"
+poll 10 in_round host && ok "the host plays the round" || fail "the host shows no round"
 
-new_server || { fail "no third X server"; e2e_end; }
-start_player third "$new_display" --join "localhost:$port"
-expect_text 40 third "A GAME IS ALREADY RUNNING"
-shows host "SYNCHRONISING" && ok "the host's game goes on meanwhile" || fail "the host left its game"
+# Both throw for a while (Space throws with the first player's keys).
+for i in 1 2 3 4 5 6; do
+  key_to host space
+  key_to guest space
+done
+in_round host && in_round guest && ok "both are still in the round after throwing" ||
+  fail "the round ended while both threw"
 
 key_to guest Escape
 expect_text 20 host "YOUR OPPONENT LEFT"
@@ -154,15 +171,65 @@ key_to host space  # any key goes on to the title
 
 # Back on the titles, every program quits as ever.
 sleep 3
-for name in guest host third; do
-  # A message still shown goes at a key; the title then takes Esc.
-  shows "$name" "A GAME IS ALREADY RUNNING" && key_to "$name" space && sleep 3
-  quits_with_zero "$name"
-done
+for name in guest host; do quits_with_zero "$name"; done
+
+# Both kept the round's replay, and the two give the same trace.
+trace=$e2e_build/quindle-trace
+host_replay=$(ls "$e2e_work"/home-host/.local/share/quindle/replays/*.qrp 2>/dev/null | head -n 1)
+guest_replay=$(ls "$e2e_work"/home-guest/.local/share/quindle/replays/*.qrp 2>/dev/null | head -n 1)
+if [ -n "$host_replay" ] && [ -n "$guest_replay" ]; then
+  "$trace" --replay "$host_replay" >"$e2e_work/host.trace" 2>&1
+  "$trace" --replay "$guest_replay" >"$e2e_work/guest.trace" 2>&1
+  if [ -s "$e2e_work/host.trace" ] && cmp -s "$e2e_work/host.trace" "$e2e_work/guest.trace"; then
+    ok "both replays give the same trace ($(wc -l <"$e2e_work/host.trace") lines)"
+  else
+    fail "the two replays' traces differ"
+  fi
+else
+  fail "a replay is missing (host '$host_replay', guest '$guest_replay')"
+fi
 
 kept=$e2e_work/home-guest/.local/state/quindle/last-address
 [ "$(cat "$kept" 2>/dev/null)" = "127.0.0.1:$port" ] && ok "the guest keeps the address it joined" ||
   fail "the last address kept is '$(cat "$kept" 2>/dev/null)'"
 [ ! -e "$e2e_work/home-host/.local/state/quindle/last-address" ] && ok "the host keeps no address" ||
   fail "the host wrote a last address"
+
+# A guest that vanishes in the middle of a round.
+port=$((40000 + RANDOM % 20000))
+start_player host "$display_host" --host "$port"
+expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
+start_player guest "$display_guest" --join "127.0.0.1:$port"
+poll 40 in_round host && ok "a second round starts" || fail "no second round"
+kill -KILL "$pid_guest"
+wait "$pid_guest" 2>/dev/null
+pid_guest=
+expect_text 10 host "CONNECTION LOST"
+# Five seconds of the count, then the title by itself.
+if poll 15 eval "! shows host 'CONNECTION LOST' && ! in_round host"; then
+  ok "the host gives the round up and goes back to its title"
+else
+  fail "the host stays on the lost round"
+fi
+sleep 3
+quits_with_zero host
+
+# A second guest while a game runs (in its round or at its rematch question) is refused.
+port=$((40000 + RANDOM % 20000))
+start_player host "$display_host" --host "$port"
+expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
+start_player guest "$display_guest" --join "127.0.0.1:$port"
+poll 40 in_round host || fail "no third round"
+new_server || { fail "no third X server"; e2e_end; }
+start_player third "$new_display" --join "localhost:$port"
+expect_text 40 third "A GAME IS ALREADY RUNNING"
+kill -0 "$pid_host" && ok "the host's game goes on meanwhile" || fail "the host ended"
+key_to guest Escape
+expect_text 20 host "YOUR OPPONENT LEFT"
+key_to host space
+sleep 3
+for name in guest host; do quits_with_zero "$name"; done
+key_to third space
+sleep 3
+quits_with_zero third
 e2e_end

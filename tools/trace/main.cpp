@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "net_peer.h"
 #include "online/replay_file.h"
 #include "online/replay_trace.h"
 #include "shell/command_line.h"
@@ -22,7 +23,10 @@ constexpr const char* toolName = "quindle-trace";
 
 int usage() {
     std::cerr << "usage: " << toolName << " [SCRIPT]  (reads standard input without SCRIPT)\n"
-              << "       " << toolName << " --replay FILE\n";
+              << "       " << toolName << " --replay FILE\n"
+              << "       " << toolName
+              << " --host PORT --rounds N --seed S [--delay D] [--speed X] [--ticks T]\n"
+              << "       " << toolName << " --join HOST:PORT --rounds N [--speed X] [--ticks T]\n";
     return badInput;
 }
 
@@ -69,6 +73,7 @@ int traceReplayFile(const std::string& path) {
 
 int main(int argc, char** argv) {
     using namespace quindle::trace;
+    if (isNetPeerCall(argc, argv)) return runNetPeer(argc, argv);
     if (argc >= 2 && std::string(argv[1]) == "--replay") {
         if (argc != 3) return usage();
         return traceReplayFile(argv[2]);
