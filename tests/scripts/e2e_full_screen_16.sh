@@ -49,8 +49,12 @@ off_grid=$(colours_off_565 "$e2e_work/title.png")
 xdotool key F11
 if poll 10 window_is 640 480; then
   ok "F11: a window of 640 x 480"
-  pic_x=$win_x pic_y=$win_y pic_w=640 pic_h=480
-  wait_art 20 window "${title_picture[@]}" 16 && ok "the window shows the title in 16-bit colour" ||
+  # The window's place is read again at every look: it can still move after it took its size.
+  title_in_window() {
+    window_geometry && pic_x=$win_x pic_y=$win_y pic_w=640 pic_h=480 &&
+      wait_art_once window "${title_picture[@]}" 16
+  }
+  poll 20 title_in_window && ok "the window shows the title in 16-bit colour" ||
     fail "the window does not show the title in 16-bit colour:$art_mismatch"
   off_grid=$(colours_off_565 "$e2e_work/window.png")
   [ "${off_grid%% *}" = 0 ] || fail "the window is not in 16-bit colour: $off_grid colours off the 5-6-5 grid"
