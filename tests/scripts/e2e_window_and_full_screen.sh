@@ -8,8 +8,17 @@ source "$(dirname "$0")/e2e_common.bash"
 e2e_screen=1600x1200
 e2e_begin "$@"
 
-# picture_at <multiple>: the picture as a window shows it, a whole multiple centred.
+# picture_at <multiple>: the picture as the window shows it now, a whole multiple centred.
+# wait_art_at <multiple> <seconds> <shot name> <picture...>: wait_art that looks for the window's
+# place again at every look, since a window can still move after it took its size.
+art_at_once() { picture_at "$1" && wait_art_once "${@:2}"; }
+wait_art_at() {
+  local multiple=$1 limit=$2
+  shift 2
+  poll "$limit" art_at_once "$multiple" "$@"
+}
 picture_at() {
+  window_geometry
   pic_w=$((640 * $1))
   pic_h=$((480 * $1))
   pic_x=$((win_x + (win_w - pic_w) / 2))
@@ -72,7 +81,7 @@ else
   fail "after F11 again the window is ${win_w}x${win_h}+$win_x+$win_y, not 1400x1000+$old_x+$old_y"
 fi
 picture_at 2
-wait_art 20 back "${title_picture[@]}" || fail "the window does not show the title again:$art_mismatch"
+wait_art_at 2 20 back "${title_picture[@]}" || fail "the window does not show the title again:$art_mismatch"
 
 # --- Alt+Enter on the main menu: full screen, and the menu stays (a round would replace the
 # title picture, and Esc twice would not quit)
@@ -112,7 +121,7 @@ poll 10 window_is 1400 1000 && ok "F11 again in the round: the window at 1400 x 
 picture_at 2
 focus_game
 press Escape  # ends the round: no high score, back to the title after the result
-wait_art 30 title-again "${title_picture[@]}" || fail "the title did not follow the round:$art_mismatch"
+wait_art_at 2 30 title-again "${title_picture[@]}" || fail "the title did not follow the round:$art_mismatch"
 poll 5 pointer_is visible && ok "the pointer shows again on the title" ||
   fail "the pointer stays hidden on the title after the round"
 press Escape
