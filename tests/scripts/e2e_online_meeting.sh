@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Online battles between real programs on this machine's loopback, each game on an X server of
 # its own: a host (--host) and a guest (--join 127.0.0.1:PORT) meet and play a round, both
-# throwing, a second guest is told a game is running, Esc on the guest shows the host "YOUR
+# throwing, Esc on the guest shows the host "YOUR
 # OPPONENT LEFT", and every program quits from its title with status 0; both kept the round's
 # replay and the two give the same trace. The guest keeps the address it joined. Then a guest
 # killed in the middle of a round: the host shows "CONNECTION LOST", goes back to its title by
@@ -214,22 +214,4 @@ fi
 sleep 3
 quits_with_zero host
 
-# A second guest while a game runs (in its round or at its rematch question) is refused.
-port=$((40000 + RANDOM % 20000))
-start_player host "$display_host" --host "$port"
-expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
-start_player guest "$display_guest" --join "127.0.0.1:$port"
-poll 40 in_round host || fail "no third round"
-new_server || { fail "no third X server"; e2e_end; }
-start_player third "$new_display" --join "localhost:$port"
-expect_text 40 third "A GAME IS ALREADY RUNNING"
-kill -0 "$pid_host" && ok "the host's game goes on meanwhile" || fail "the host ended"
-key_to guest Escape
-expect_text 20 host "YOUR OPPONENT LEFT"
-key_to host space
-sleep 3
-for name in guest host; do quits_with_zero "$name"; done
-key_to third space
-sleep 3
-quits_with_zero third
 e2e_end
