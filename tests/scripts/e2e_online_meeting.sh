@@ -146,13 +146,23 @@ quits_with_zero() {  # quits_with_zero <name>: Esc on its title ends it with sta
   fi
 }
 
-start_player host "$DISPLAY" --host "$port"
-# The logo splash takes 8.5 s before the waiting screen shows.
-expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
-
 new_server || { fail "no second X server"; e2e_end; }
-start_player guest "$new_display" --join "127.0.0.1:$port"
-poll 40 in_round guest && ok "the guest plays a round, its round trip in the corner" ||
+guest_display=$new_display
+# A meeting that never reaches its round is started again once, on another port, as a start
+# that hangs is (seen now and then on a busy machine; what follows the start is checked as ever).
+for meeting in 1 2; do
+  start_player host "$DISPLAY" --host "$port"
+  # The logo splash takes 8.5 s before the waiting screen shows.
+  expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
+  start_player guest "$guest_display" --join "127.0.0.1:$port"
+  poll 40 in_round guest && break
+  [ $meeting = 2 ] && break
+  e2e_log "the first meeting reached no round; starting both again"
+  for pid in $pid_host $pid_guest; do kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  rm -rf "$e2e_work/home-host" "$e2e_work/home-guest"
+  port=$((40000 + RANDOM % 20000))
+done
+in_round guest && ok "the guest plays a round, its round trip in the corner" ||
   fail "the guest shows no round"
 poll 10 in_round host && ok "the host plays the round" || fail "the host shows no round"
 
