@@ -5,9 +5,7 @@
 
 namespace quindle::online {
 
-namespace {
-
-void writePlayer(std::ostream& out, const PlayerState& ps) {
+void writeTracePlayer(std::ostream& out, const PlayerState& ps) {
     const int32_t action = static_cast<int32_t>(ps.action);
     const int32_t fields[] = {ps.phase,      ps.position,      action,        ps.bagKind,
                               ps.flightCell, ps.clearedCount,  ps.level,      ps.score,
@@ -19,11 +17,9 @@ void writePlayer(std::ostream& out, const PlayerState& ps) {
     }
 }
 
-void writeGrid(std::ostream& out, const BagGrid& grid) {
+void writeTraceGrid(std::ostream& out, const BagGrid& grid) {
     for (int cell = 1; cell <= gridCells; ++cell) out << (cell > 1 ? "," : "") << grid[cell];
 }
-
-}  // namespace
 
 void writeTraceRecord(std::ostream& out, const char* head, int tickNumber, const NetSnapshot& s,
                       const TickRecord& record) {
@@ -31,13 +27,13 @@ void writeTraceRecord(std::ostream& out, const char* head, int tickNumber, const
     if (tickNumber > 0) out << ' ' << tickNumber;
     const AgreedState& a = s.agreed;
     out << " out=" << a.outcome << " p1=";
-    writePlayer(out, a.players[0]);
+    writeTracePlayer(out, a.players[0]);
     out << " g1=";
-    writeGrid(out, a.grids[0]);
+    writeTraceGrid(out, a.grids[0]);
     out << " p2=";
-    writePlayer(out, a.players[1]);
+    writeTracePlayer(out, a.players[1]);
     out << " g2=";
-    writeGrid(out, a.grids[1]);
+    writeTraceGrid(out, a.grids[1]);
     out << " anim=" << s.look.animCounter << " r=";
     const char* sep = "";
     for (const RandomDraw& d : record.draws) {

@@ -8,6 +8,11 @@
 
 namespace quindle::online {
 
+// A player's fields and a hold's cells, comma-separated, as every trace writes them (the trace
+// tool's scripts too).
+void writeTracePlayer(std::ostream& out, const PlayerState& ps);
+void writeTraceGrid(std::ostream& out, const BagGrid& grid);
+
 // "S" for the start, "T n" for tick n (counted from 1), as the trace tool writes them.
 void writeTraceRecord(std::ostream& out, const char* head, int tickNumber, const NetSnapshot& state,
                       const TickRecord& record);

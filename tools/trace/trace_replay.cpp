@@ -9,6 +9,7 @@
 #include "frontend/play_screen.h"
 #include "game/pass_input.h"
 #include "game/screen.h"
+#include "online/replay_trace.h"
 #include "platform/headless/headless.h"
 #include "shell/round.h"
 
@@ -18,22 +19,6 @@ namespace {
 
 constexpr int windowed = 0, frameRate = 60;
 constexpr int joyThrowButton = 0;
-
-void writePlayer(std::ostream& out, const PlayerState& ps) {
-    const int32_t action = static_cast<int32_t>(ps.action);
-    const int32_t fields[] = {ps.phase,      ps.position,      action,        ps.bagKind,
-                              ps.flightCell, ps.clearedCount,  ps.level,      ps.score,
-                              ps.energy,     ps.planeProgress, ps.energyTick, ps.flashTicks};
-    const char* sep = "";
-    for (int32_t f : fields) {
-        out << sep << f;
-        sep = ",";
-    }
-}
-
-void writeGrid(std::ostream& out, const BagGrid& grid) {
-    for (int cell = 1; cell <= gridCells; ++cell) out << (cell > 1 ? "," : "") << grid[cell];
-}
 
 class Replay {
 public:
@@ -100,14 +85,14 @@ private:
 
     void record(const std::string& head) {
         out_ << head << " out=" << game.round.outcome << " p1=";
-        writePlayer(out_, game.player(1));
+        online::writeTracePlayer(out_, game.player(1));
         out_ << " g1=";
-        writeGrid(out_, game.grid(1));
+        online::writeTraceGrid(out_, game.grid(1));
         if (game.battle()) {
             out_ << " p2=";
-            writePlayer(out_, game.player(2));
+            online::writeTracePlayer(out_, game.player(2));
             out_ << " g2=";
-            writeGrid(out_, game.grid(2));
+            online::writeTraceGrid(out_, game.grid(2));
         }
         out_ << " anim=" << game.round.animCounter << " r=";
         const char* sep = "";
