@@ -105,6 +105,29 @@ std::vector<uint32_t> runPixels(SDL_Surface* runs, const SDL_PixelFormat& like) 
     return out;
 }
 
+void copyPixels(uint32_t* to, const uint32_t* from, int count) {
+#if defined(__SSE2__)
+    // Spans of a sprite's width are the common case: four pixels a move, the last move
+    // overlapping the one before rather than a pixel at a time, and no call of memcpy, whose
+    // start costs as much as such a copy.
+    if (count >= 4 && count <= 128) {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        if (i < count)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - 4)));
+        return;
+    }
+#endif
+    if (count < 16) {
+        for (int i = 0; i < count; ++i) to[i] = from[i];
+        return;
+    }
+    std::memcpy(to, from, static_cast<size_t>(count) * 4);
+}
+
 void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& clip, int x, int y) {
     const int rows = static_cast<int>(picture.spans->size());
     const int top = std::max(y, clip.y), bottom = std::min(y + rows, clip.y + clip.h);
@@ -115,13 +138,7 @@ void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& cl
         const uint32_t* from = picture.pixels + static_cast<size_t>(row - y) * picture.width;
         for (const auto& [s0, s1] : (*picture.spans)[static_cast<size_t>(row - y)]) {
             const int c0 = std::max(x + s0, left), c1 = std::min(x + s1, right);
-            if (c1 <= c0) continue;
-            // A few pixels by hand, where a call of memcpy would cost more than the copy.
-            if (c1 - c0 < 16) {
-                for (int c = c0; c < c1; ++c) to[c] = from[c - x];
-                continue;
-            }
-            std::memcpy(to + c0, from + (c0 - x), static_cast<size_t>(c1 - c0) * 4);
+            if (c1 > c0) copyPixels(to + c0, from + (c0 - x), c1 - c0);
         }
     }
 }

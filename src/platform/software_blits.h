@@ -58,6 +58,9 @@ struct SpanPicture {
     int width;
 };
 
+// `count` pixels copied, the cheapest way for the count.
+void copyPixels(uint32_t* to, const uint32_t* from, int count);
+
 // Copies the spans of `picture`, its corner at (x, y), onto the 32-bit surface inside `clip`.
 void copySpans(const SpanPicture& picture, SDL_Surface* onto, const SDL_Rect& clip, int x, int y);
 

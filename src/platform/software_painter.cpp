@@ -331,12 +331,12 @@ void SoftwarePainter::copyHeldSheet(SDL_Surface* onto, const Made* over, int x, 
                 std::clamp(x + s1, std::max(clip_.x, a.x), std::min(clip_.x + clip_.w, a.x + a.w));
             if (c1 <= c0) continue;
             if (c0 > done)
-                std::memcpy(to + done * 4, from + (done - a.x), static_cast<size_t>(c0 - done) * 4);
+                copyPixels(reinterpret_cast<uint32_t*>(to) + done, from + (done - a.x), c0 - done);
             done = std::max(done, c1);
         }
         if (a.x + a.w > done)
-            std::memcpy(to + done * 4, from + (done - a.x),
-                        static_cast<size_t>(a.x + a.w - done) * 4);
+            copyPixels(reinterpret_cast<uint32_t*>(to) + done, from + (done - a.x),
+                       a.x + a.w - done);
     }
     endStreaming();
 }
