@@ -38,7 +38,7 @@ check: test-deps all
 
 # Configured again after the test tools arrived, so the tests are part of the build.
 test: test-deps all
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_ARGS)
 
 bench: test-deps all
 	bash bench/run $(BUILD)
