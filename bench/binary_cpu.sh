@@ -15,21 +15,7 @@ source "$source_dir/tests/scripts/e2e_common.bash"
 e2e_screen=1920x1080
 e2e_begin "$1" "$source_dir"
 seconds=${BENCH_SECONDS:-30}
-# The CPU time in nanoseconds: the yardstick at 20 Hz uses only a few clock ticks a minute, so
-# one tick more or less would move its ratio by several per cent.
-process_cpu=$e2e_build/bench/helpers/process_cpu
-[ -x "$process_cpu" ] || { echo "FAIL $process_cpu is not built"; exit 1; }
-
-# cpu_share <pid>: the share of one core the process uses over the next $seconds seconds, by
-# the wall clock between the two readings.
-cpu_share() {
-  local before after start
-  start=$(now)
-  before=$("$process_cpu" "$1")
-  sleep "$seconds"
-  after=$("$process_cpu" "$1")
-  awk -v u=$((after - before)) -v s="$(seconds_since "$start")" 'BEGIN { printf "%.5f", u / 1e9 / s }'
-}
+source "$source_dir/bench/cpu_share.bash"
 yardstick() {  # yardstick <frames a second> [<scale>]: the minimal program's share of a core
   "$e2e_build/bench/minimal_sdl" "$1" $((seconds + 6)) "${2:-1}" &
   local pid=$!
