@@ -85,6 +85,55 @@ TEST_F(Meeting, HostAndGuestGreetMeasureAndAgreeOnTheLargerDelay) {
     }
 }
 
+// The host starts the round as soon as it is ready, so its start can arrive right behind its
+// Ready, in the guest's same frame; whichever side was ready first, the start stays on the
+// link for the guest's round and nothing of the round is read by the meeting.
+TEST_F(Meeting, TheRoundsFirstMessageRightBehindTheHostsReadyIsLeftForTheRound) {
+    struct Case {
+        int hostPings, guestPings;  // pings each side waits for before saying it is ready
+    };
+    for (const Case c : {Case{8, 1}, Case{1, 8}, Case{8, 8}}) {
+        SCOPED_TRACE(std::to_string(c.hostPings) + " " + std::to_string(c.guestPings));
+        LoopbackNetwork fresh{[this] { return now; }};
+        MeetingLimits hostLimits, guestLimits;
+        hostLimits.pingsWanted = c.hostPings;
+        guestLimits.pingsWanted = c.guestPings;
+        PeerConnection host(fresh.createLink(), settings(OnlineRole::Host), now, hostLimits);
+        PeerConnection guest(fresh.createLink(), settings(OnlineRole::Guest), now, guestLimits);
+        std::unique_ptr<NetLink> hostLink;
+        ConnectMessage start;
+        start.kind = ConnectKind::RoundStart;
+        start.seed = 12345;
+        start.parity = 1;
+        for (int frame = 0; frame < 500 && !(hostLink && ready(guest)); ++frame) {
+            host.step(now);
+            if (!hostLink && ready(host)) {
+                hostLink = host.takeLink();
+                hostLink->send(encodeConnectMessage(start), Delivery::Reliable);
+                hostLink->send(Bytes{1, 2, 3}, Delivery::Unreliable);  // a round message
+            }
+            guest.step(now);
+            now += frameMs;
+        }
+        ASSERT_TRUE(hostLink);
+        ASSERT_TRUE(ready(guest));
+        auto guestLink = guest.takeLink();
+        std::optional<ConnectMessage> got;
+        bool roundMessage = false;
+        for (int i = 0; i < 50; ++i) {
+            const auto bytes = guestLink->receive();
+            if (!bytes) break;
+            const auto m = decodeConnectMessage(*bytes);
+            if (m && m->kind == ConnectKind::RoundStart) got = m;
+            if (!m) roundMessage = *bytes == Bytes{1, 2, 3};
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->seed, 12345u);
+        EXPECT_EQ(got->parity, 1);
+        EXPECT_TRUE(roundMessage);
+    }
+}
+
 TEST_F(Meeting, AGuestOfAnotherProtocolIsRefusedAndBothSidesNameTheOthersVersion) {
     auto host = make(OnlineRole::Host);
     auto stranger = net.createLink();
