@@ -81,7 +81,8 @@ PeerConnection::PeerConnection(std::unique_ptr<NetLink> link, const MeetingSetti
         // Whoever comes while a player is here is told so.
         ConnectMessage busy;
         busy.kind = ConnectKind::Refusal;
-        busy.version = thisGameVersion();
+        busy.protocol = settings_.protocol;
+        busy.version = settings_.version;
         busy.reason = RefusalReason::GameRunning;
         link_->setRefusal(encodeConnectMessage(busy));
     } else {
@@ -137,7 +138,8 @@ void PeerConnection::sendConnect(ConnectKind kind, Delivery delivery, uint32_t s
                                  uint8_t delay) {
     ConnectMessage m;
     m.kind = kind;
-    m.version = thisGameVersion();
+    m.protocol = settings_.protocol;
+    m.version = settings_.version;
     m.stamp = stamp;
     m.inputDelay = delay;
     link_->send(encodeConnectMessage(m), delivery);
@@ -218,7 +220,7 @@ void PeerConnection::stepLinkState(int64_t nowMs) {
 }
 
 void PeerConnection::handle(const ConnectMessage& m, int64_t nowMs) {
-    const bool sameProtocol = m.protocol == onlineProtocolVersion;
+    const bool sameProtocol = m.protocol == settings_.protocol;
     switch (m.kind) {
         case ConnectKind::Hello:
             if (settings_.role != OnlineRole::Host || stage_ != MeetingStage::Greeting) return;
@@ -226,7 +228,8 @@ void PeerConnection::handle(const ConnectMessage& m, int64_t nowMs) {
             if (!sameProtocol) {
                 ConnectMessage no;
                 no.kind = ConnectKind::Refusal;
-                no.version = thisGameVersion();
+                no.protocol = settings_.protocol;
+                no.version = settings_.version;
                 no.reason = RefusalReason::OtherProtocol;
                 link_->send(encodeConnectMessage(no), Delivery::Reliable);
                 finish(MeetingEnd::OtherProtocol);

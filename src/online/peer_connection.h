@@ -44,6 +44,10 @@ struct MeetingSettings {
     std::string hostName;  // guest
     uint16_t port = defaultOnlinePort;
     int delayOverride = -1;  // --delay: 0..3, or -1 to choose from the round trip
+    // Who this game says it is. Another protocol and version only for the tests of the real
+    // game, which meet a game that is not of their own version.
+    uint16_t protocol = onlineProtocolVersion;
+    GameVersion version = thisGameVersion();
 };
 
 // Bounds of every wait, in milliseconds.

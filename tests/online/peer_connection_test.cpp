@@ -179,6 +179,59 @@ TEST_F(Meeting, AGuestOfAnotherProtocolIsRefusedAndBothSidesNameTheOthersVersion
     EXPECT_EQ(versionText(guest.otherVersion()), "1.4.0");
 }
 
+// Two whole meetings, one side saying it is another version of another protocol: whichever
+// side that is, both end the meeting naming the other's version.
+TEST_F(Meeting, AMeetingOfTwoVersionsEndsOnBothSidesNamingTheOthers) {
+    for (const bool otherHosts : {true, false}) {
+        SCOPED_TRACE(otherHosts ? "the other version hosts" : "the other version joins");
+        LoopbackNetwork fresh{[this] { return now; }};
+        MeetingSettings hostSettings = settings(OnlineRole::Host);
+        MeetingSettings guestSettings = settings(OnlineRole::Guest);
+        MeetingSettings& other = otherHosts ? hostSettings : guestSettings;
+        other.protocol = static_cast<uint16_t>(onlineProtocolVersion + 1);
+        other.version = {12, 34, 5};
+        PeerConnection host(fresh.createLink(), hostSettings, now);
+        PeerConnection guest(fresh.createLink(), guestSettings, now);
+        ASSERT_TRUE(run(
+            {&host, &guest}, [&] { return ended(host) && ended(guest); }, 100));
+        EXPECT_EQ(host.end(), MeetingEnd::OtherProtocol);
+        EXPECT_EQ(guest.end(), MeetingEnd::OtherProtocol);
+        const PeerConnection& ours = otherHosts ? guest : host;
+        const PeerConnection& theirs = otherHosts ? host : guest;
+        EXPECT_EQ(versionText(ours.otherVersion()), "12.34.5");
+        EXPECT_EQ(theirs.otherVersion(), thisGameVersion());
+    }
+}
+
+TEST(GameVersionText, ReadsThreeNumbersOfAByteBetweenFullStopsAndNothingElse) {
+    struct Case {
+        const char* text;
+        bool read;
+        GameVersion version;
+    };
+    const Case cases[] = {
+        {"1.4.0", true, {1, 4, 0}},
+        {"12.34.5", true, {12, 34, 5}},
+        {"255.0.255", true, {255, 0, 255}},
+        {"256.0.0", false, {}},
+        {"1.4", false, {}},
+        {"1.4.0.", false, {}},
+        {"1..0", false, {}},
+        {"", false, {}},
+        {"1.4.0x", false, {}},
+        {"0001.0.0", false, {}},
+        {"-1.0.0", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto read = versionFromText(c.text);
+        ASSERT_EQ(read.has_value(), c.read);
+        if (read) {
+            EXPECT_EQ(*read, c.version);
+        }
+    }
+}
+
 TEST_F(Meeting, ASecondGuestIsToldAGameIsRunningAndTheFirstPlaysOn) {
     auto host = make(OnlineRole::Host);
     auto first = make(OnlineRole::Guest);
