@@ -218,6 +218,7 @@ TEST(OnlineScreens, WithoutARoundTheMeetingWaitsUntilTheOtherSideLeaves) {
 // starts each round as a host does (its count first), never throws (so the energy runs out and
 // the round ends), asks for a rematch as soon as a round is over, and answers the guest's wish
 // two frames later, as a game busy with its own frames does. After the last round it leaves.
+// With a seed of its own it plays another round than the one it announced: out of sync.
 struct ScriptedHost {
     static constexpr int64_t countMs = 2100;  // the 3 2 1 before a round
 
@@ -251,12 +252,13 @@ struct ScriptedHost {
                 session->receive(bytes->data(), bytes->size(), us);
         }
         if (session && nowMs >= sessionFromMs) {
-            if (!session->finished()) {
+            const bool desync = session->stats().firstDesyncTick >= 0;
+            if (!session->finished() && !desync) {
                 while (session->tickDue(us)) session->runTick(online::NetInput{}, us);
             }
             if (session->messageDue(us)) link->send(session->takeMessage(us), Delivery::Unreliable);
-            if (session->finished() && !asked) {
-                outcomes.push_back(session->outcome());
+            if ((session->finished() || desync) && !asked) {
+                outcomes.push_back(desync ? outOfSync : session->outcome());
                 if (round == rounds) {
                     link->close();
                     left = true;
@@ -275,7 +277,7 @@ struct ScriptedHost {
         framesSinceBothAsked = 0;
         send(ConnectKind::RoundStart, round, 1000u + static_cast<uint32_t>(round));
         online::SessionSetup setup;
-        setup.seed = 1000u + static_cast<uint32_t>(round);
+        setup.seed = 1000u + static_cast<uint32_t>(round) + seedOfItsOwn;
         setup.localPlayer = 1;
         setup.inputDelay = meeting.inputDelay();
         sessionFromMs = nowMs + countMs;
@@ -290,8 +292,10 @@ struct ScriptedHost {
         link->send(encodeConnectMessage(m), Delivery::Reliable);
     }
 
+    static constexpr int32_t outOfSync = -1;
     PeerConnection meeting;
     int rounds;
+    uint32_t seedOfItsOwn = 0;
     std::unique_ptr<NetLink> link;
     std::optional<online::RollbackSession> session;
     int64_t sessionFromMs = 0;
@@ -301,38 +305,69 @@ struct ScriptedHost {
     std::vector<int32_t> outcomes;  // of the rounds this side saw to their end
 };
 
+// The guest's rounds against the scripted host: Space once the rematch question shows while the
+// host has asked, Enter once the host has left. Returns false when the screens never ended.
+struct AgainstScriptedHost {
+    int asking = 0;      // the frame the guest was asked, the host's wish in
+    int lastNotice = 0;  // the frame "YOUR OPPONENT LEFT" first showed
+
+    bool play(Screens& s, ScriptedHost& host) {
+        s.tg.platform.onPresent([&](HeadlessPlatform& p, int) {
+            host.step(p.now());
+            const int f = s.rec->count();
+            if (asking == 0 && host.asked &&
+                s.text(f, 440) == "SPACE FOR A REMATCH. ESC TO LEAVE") {
+                asking = f;
+                p.pressKey(vk::Space);
+            } else if (asking != 0 && f == asking + 1) {
+                p.releaseKey(vk::Space);
+            }
+            if (lastNotice == 0 && s.text(f, 334) == "YOUR OPPONENT LEFT") {
+                lastNotice = f;
+                p.pressKey(vk::Enter);
+            }
+        });
+        return s.run(guestRequest("192.168.1.20"), playOnlineRounds);
+    }
+};
+
 // The host asks first and starts the rematch a moment after the guest asked: the guest has
 // left its result screen by then and must still take the start.
 TEST(OnlineScreens, AfterARoundBothAskAndTheRematchIsPlayedToItsEnd) {
     Screens s(20000);  // two idle rounds (about 40 s each here) and their counts
     ScriptedHost host(s.net.createLink(), s.tg.platform.now(), 2);
-    const std::string question = "SPACE FOR A REMATCH. ESC TO LEAVE";
-    int asking = 0, answered = 0, lastNotice = 0;
-    s.tg.platform.onPresent([&](HeadlessPlatform& p, int) {
-        host.step(p.now());
-        const int f = s.rec->count();
-        if (s.text(f, 440) == question && host.asked && asking == 0) {
-            asking = f;
-            p.pressKey(vk::Space);
-        } else if (asking != 0 && answered == 0 && f > asking) {
-            answered = f;
-            p.releaseKey(vk::Space);
-        }
-        if (s.text(f, 334) == "YOUR OPPONENT LEFT" && lastNotice == 0) {
-            lastNotice = f;
-            p.pressKey(vk::Enter);
-        }
-    });
-    ASSERT_TRUE(s.run(guestRequest("192.168.1.20"), playOnlineRounds));
-    ASSERT_GT(asking, 0) << "the guest never asked the question while the host had asked";
-    EXPECT_EQ(s.text(asking, 200).rfind("YOU ", 0), 0u);
-    EXPECT_EQ(s.text(asking + 1, 440), "WAITING FOR YOUR OPPONENT");
-    EXPECT_GT(s.firstWith(334, "3", asking), 0);
+    AgainstScriptedHost guest;
+    ASSERT_TRUE(guest.play(s, host));
+    ASSERT_GT(guest.asking, 0) << "the guest never asked the question while the host had asked";
+    EXPECT_TRUE(drewImage(s.rec->frame(guest.asking), s.tg.game.assets.winlose));
+    EXPECT_EQ(s.text(guest.asking, 200).rfind("YOU ", 0), 0u);
+    EXPECT_EQ(s.text(guest.asking, 334), "");
+    EXPECT_EQ(s.text(guest.asking + 1, 440), "WAITING FOR YOUR OPPONENT");
+    EXPECT_GT(s.firstWith(334, "3", guest.asking), 0);
     // Both rounds ended by an outcome on the host, the second one played with the guest.
     ASSERT_EQ(host.outcomes.size(), 2u);
     EXPECT_NE(host.outcomes[1], QuitByEscape);
+    EXPECT_NE(host.outcomes[1], ScriptedHost::outOfSync);
     EXPECT_GT(host.session->confirmedTick(), 20);
-    EXPECT_GT(lastNotice, asking);
+    EXPECT_GT(guest.lastNotice, guest.asking);
+}
+
+// The two sides play different rounds: the first checksums compared differ, both end the round
+// and the guest says so, with no banners and nothing counted, and asks the question as ever.
+TEST(OnlineScreens, ARoundOutOfSyncEndsWithoutAWinnerAndGoesOnToTheQuestion) {
+    Screens s(20000);
+    ScriptedHost host(s.net.createLink(), s.tg.platform.now(), 2);
+    host.seedOfItsOwn = 77;
+    AgainstScriptedHost guest;
+    ASSERT_TRUE(guest.play(s, host));
+    ASSERT_GT(guest.asking, 0);
+    EXPECT_EQ(s.text(guest.asking, 334), "OUT OF SYNC. ROUND NOT COUNTED");
+    EXPECT_EQ(s.text(guest.asking, 200), "YOU 0 THEM 0");
+    EXPECT_FALSE(drewImage(s.rec->frame(guest.asking), s.tg.game.assets.winlose));
+    ASSERT_EQ(host.outcomes.size(), 2u);
+    EXPECT_EQ(host.outcomes[0], ScriptedHost::outOfSync);
+    // Found at the first comparisons, well before an idle round ends.
+    EXPECT_LT(guest.asking, 600);
 }
 
 // Typing an address: the characters as typed, Backspace, the marks for '-' and ':', Enter, and
