@@ -186,6 +186,9 @@ struct LaunchSettings {
     std::string lastAddressPath;
     // The folder of online rounds' replays, ending in '/'; "" keeps none.
     std::string replayFolder;
+    // "x.y.z" that online battles announce in place of this game's version and protocol, so
+    // the tests of the real game can meet a game of another version; "" in a player's game.
+    std::string announcedVersion;
 };
 
 struct Game {

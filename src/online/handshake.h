@@ -31,6 +31,8 @@ struct GameVersion {
 GameVersion thisGameVersion();
 // "1.4.0"
 std::string versionText(const GameVersion& version);
+// The other way: three numbers of 0 to 255 between full stops, nothing else.
+std::optional<GameVersion> versionFromText(const std::string& text);
 
 enum class ConnectKind : uint8_t {
     Hello = 1,    // guest to host, first thing after connecting

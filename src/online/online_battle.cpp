@@ -157,6 +157,10 @@ void askAndMeet(Game& game, const OnlineRequest& request, const OnlineRoundPlaye
     settings.role = request.role;
     settings.port = request.port;
     settings.delayOverride = request.delayOverride;
+    if (const auto other = versionFromText(request.announcedVersion)) {
+        settings.version = *other;
+        settings.protocol = static_cast<uint16_t>(onlineProtocolVersion + 1);
+    }
     if (request.role == OnlineRole::Guest) {
         std::string typed = request.address;
         if (typed.empty()) {

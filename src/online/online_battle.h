@@ -21,6 +21,8 @@ struct OnlineRequest {
     std::string address;
     int delayOverride = -1;       // --delay, or -1
     std::string lastAddressPath;  // where the last address joined is kept; "" keeps none
+    // "x.y.z": the tests' game of another version (see LaunchSettings); "" is this game.
+    std::string announcedVersion;
 };
 
 // Two games that have met: what the round is given. The link is connected; the round owns it.

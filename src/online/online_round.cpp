@@ -101,11 +101,10 @@ void OnlineRounds::pump(RollbackSession* session, int64_t nowMs) {
         if (!bytes) break;
         lastHeardMs_ = nowMs;
         if (const auto message = decodeConnectMessage(*bytes)) {
+            // The host's start of the next round can come while this side still shows the
+            // last one's result, or once it waits for the start, whoever asked first.
             if (message->kind == ConnectKind::RoundStart && !isHost() &&
-                message->round == round_ + 1) {
-                pendingStart_ = message;
-            } else if (message->kind == ConnectKind::RoundStart && !isHost() && round_ == 1 &&
-                       message->round == 1) {
+                (message->round == round_ || message->round == round_ + 1)) {
                 pendingStart_ = message;
             } else if (message->kind == ConnectKind::Rematch && message->round == round_ + 1) {
                 otherAsked_ = true;

@@ -2,6 +2,8 @@
 #include "online/peer_connection.h"
 
 #include <algorithm>
+#include <deque>
+#include <optional>
 
 namespace quindle {
 
@@ -11,6 +13,51 @@ constexpr int mostPlausibleRoundTripMs = 10000;
 // Once ready and waiting for the round, a ping now and then keeps the round trip fresh.
 constexpr int readyPingEveryMs = 1000;
 constexpr size_t roundTripsKept = 8;
+// The round's messages that came while the meeting still read the link; a round sends a few
+// before the other side can have answered, so more than this are not a round of ours.
+constexpr size_t mostKeptForRound = 64;
+
+using Bytes = std::vector<uint8_t>;
+
+// The link as the round gets it: what the meeting kept for the round comes out first, in the
+// order it arrived, then whatever the link itself brings.
+class HandedOverLink final : public NetLink {
+public:
+    HandedOverLink(std::unique_ptr<NetLink> link, std::deque<Bytes> kept)
+        : link_(std::move(link)), kept_(std::move(kept)) {}
+
+    bool host(uint16_t port) override { return link_->host(port); }
+    bool connect(const std::string& hostName, uint16_t port) override {
+        return link_->connect(hostName, port);
+    }
+    void service(int waitMs) override { link_->service(waitMs); }
+    bool send(const Bytes& bytes, Delivery delivery) override {
+        return link_->send(bytes, delivery);
+    }
+    std::optional<Bytes> receive() override {
+        if (kept_.empty()) return link_->receive();
+        Bytes bytes = std::move(kept_.front());
+        kept_.pop_front();
+        return bytes;
+    }
+    LinkState state() const override { return link_->state(); }
+    int roundTripMs() const override { return link_->roundTripMs(); }
+    void setRefusal(Bytes bytes) override { link_->setRefusal(std::move(bytes)); }
+    int refusedCount() const override { return link_->refusedCount(); }
+    void dropPeer() override {
+        kept_.clear();
+        link_->dropPeer();
+    }
+    void close() override {
+        kept_.clear();
+        link_->close();
+    }
+    std::string lastError() const override { return link_->lastError(); }
+
+private:
+    std::unique_ptr<NetLink> link_;
+    std::deque<Bytes> kept_;
+};
 
 }  // namespace
 
@@ -34,7 +81,8 @@ PeerConnection::PeerConnection(std::unique_ptr<NetLink> link, const MeetingSetti
         // Whoever comes while a player is here is told so.
         ConnectMessage busy;
         busy.kind = ConnectKind::Refusal;
-        busy.version = thisGameVersion();
+        busy.protocol = settings_.protocol;
+        busy.version = settings_.version;
         busy.reason = RefusalReason::GameRunning;
         link_->setRefusal(encodeConnectMessage(busy));
     } else {
@@ -66,8 +114,15 @@ int PeerConnection::roundTripMs() const {
 }
 
 std::unique_ptr<NetLink> PeerConnection::takeLink() {
-    if (stage_ != MeetingStage::Ready) return nullptr;
-    return std::move(link_);
+    if (stage_ != MeetingStage::Ready || !link_) return nullptr;
+    return std::make_unique<HandedOverLink>(std::move(link_), std::move(keptForRound_));
+}
+
+void PeerConnection::keepForRound(std::vector<uint8_t> bytes) {
+    // Only from the game we greeted: before that, bytes that are not ours are nobody's.
+    if (stage_ != MeetingStage::Synchronising && stage_ != MeetingStage::Ready) return;
+    if (keptForRound_.size() >= mostKeptForRound) return;
+    keptForRound_.push_back(std::move(bytes));
 }
 
 void PeerConnection::startAttempt(int64_t nowMs) {
@@ -83,7 +138,8 @@ void PeerConnection::sendConnect(ConnectKind kind, Delivery delivery, uint32_t s
                                  uint8_t delay) {
     ConnectMessage m;
     m.kind = kind;
-    m.version = thisGameVersion();
+    m.protocol = settings_.protocol;
+    m.version = settings_.version;
     m.stamp = stamp;
     m.inputDelay = delay;
     link_->send(encodeConnectMessage(m), delivery);
@@ -103,7 +159,14 @@ void PeerConnection::step(int64_t nowMs) {
     while (stage_ != MeetingStage::Ended && link_) {
         const auto bytes = link_->receive();
         if (!bytes) break;
-        if (const auto m = decodeConnectMessage(*bytes)) handle(*m, nowMs);
+        const auto m = decodeConnectMessage(*bytes);
+        // The host starts its round the moment it is ready, so the start (and soon the round's
+        // own messages) can come in the same frame as its Ready: they are the round's.
+        if (!m || m->kind == ConnectKind::RoundStart || m->kind == ConnectKind::Rematch) {
+            keepForRound(*bytes);
+        } else {
+            handle(*m, nowMs);
+        }
     }
     if (stage_ == MeetingStage::Ended) return;
     stepLinkState(nowMs);
@@ -157,7 +220,7 @@ void PeerConnection::stepLinkState(int64_t nowMs) {
 }
 
 void PeerConnection::handle(const ConnectMessage& m, int64_t nowMs) {
-    const bool sameProtocol = m.protocol == onlineProtocolVersion;
+    const bool sameProtocol = m.protocol == settings_.protocol;
     switch (m.kind) {
         case ConnectKind::Hello:
             if (settings_.role != OnlineRole::Host || stage_ != MeetingStage::Greeting) return;
@@ -165,7 +228,8 @@ void PeerConnection::handle(const ConnectMessage& m, int64_t nowMs) {
             if (!sameProtocol) {
                 ConnectMessage no;
                 no.kind = ConnectKind::Refusal;
-                no.version = thisGameVersion();
+                no.protocol = settings_.protocol;
+                no.version = settings_.version;
                 no.reason = RefusalReason::OtherProtocol;
                 link_->send(encodeConnectMessage(no), Delivery::Reliable);
                 finish(MeetingEnd::OtherProtocol);
@@ -208,7 +272,7 @@ void PeerConnection::handle(const ConnectMessage& m, int64_t nowMs) {
             break;
         case ConnectKind::RoundStart:
         case ConnectKind::Rematch:
-            break;  // the round's own, once it has the link
+            break;  // kept for the round (see step)
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ struct MeetingSettings {
     std::string hostName;  // guest
     uint16_t port = defaultOnlinePort;
     int delayOverride = -1;  // --delay: 0..3, or -1 to choose from the round trip
+    // Who this game says it is. Another protocol and version only for the tests of the real
+    // game, which meet a game that is not of their own version.
+    uint16_t protocol = onlineProtocolVersion;
+    GameVersion version = thisGameVersion();
 };
 
 // Bounds of every wait, in milliseconds.
@@ -81,7 +86,9 @@ public:
     // Players the host told that a game is running.
     int refusedCount() const;
 
-    // Once Ready: the link goes to the round, which owns it from then on.
+    // Once Ready: the link goes to the round, which owns it from then on. Messages of the round
+    // that came while the meeting still read the link (the host's start of the round, close
+    // behind its Ready) come out of it first.
     std::unique_ptr<NetLink> takeLink();
     NetLink* link() { return link_.get(); }
 
@@ -92,6 +99,7 @@ private:
     void sendConnect(ConnectKind kind, Delivery delivery, uint32_t stamp = 0, uint8_t delay = 0);
     void synchronise(int64_t nowMs);
     void stepLinkState(int64_t nowMs);
+    void keepForRound(std::vector<uint8_t> bytes);
 
     std::unique_ptr<NetLink> link_;
     MeetingSettings settings_;
@@ -107,6 +115,7 @@ private:
     int agreedDelay_ = 0;
     GameVersion otherVersion_;
     std::string problem_;
+    std::deque<std::vector<uint8_t>> keptForRound_;
 };
 
 }  // namespace quindle

@@ -24,8 +24,9 @@ constexpr enet_uint8 unreliableChannel = 1;
 constexpr size_t hostPeerSlots = 4;
 // The bytes a message may have at most; anything larger is not ours and is dropped.
 constexpr size_t largestMessage = 4096;
-// close() waits at most this long for the peer to acknowledge the goodbye.
-constexpr int goodbyeWaitMs = 100;
+// close() waits at most this long for the peer to acknowledge what was sent last and the
+// goodbye; a game that answers takes a frame or two.
+constexpr int goodbyeWaitMs = 500;
 
 void startEnet() {
     static std::once_flag once;
@@ -150,15 +151,22 @@ public:
         lookup_.reset();
         if (host_) {
             if (peer_ && state_ == LinkState::Connected) {
-                enet_peer_disconnect(peer_, 0);
+                // The goodbye goes once the peer has what was sent last (a refusal, the last
+                // inputs): a goodbye that arrives with a message not yet taken in makes ENet
+                // drop that message on the other side.
+                enet_peer_disconnect_later(peer_, 0);
                 const auto until =
                     std::chrono::steady_clock::now() + std::chrono::milliseconds(goodbyeWaitMs);
                 ENetEvent event;
-                while (std::chrono::steady_clock::now() < until &&
+                bool gone = false;
+                while (!gone && std::chrono::steady_clock::now() < until &&
                        enet_host_service(host_, &event, 10) >= 0) {
                     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-                    if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer_) break;
+                    gone = event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer_;
                 }
+                // A peer that does not answer is told at once, so it need not wait for its
+                // timeout if it is still there.
+                if (!gone) enet_peer_disconnect_now(peer_, 0);
             }
             enet_host_destroy(host_);
             host_ = nullptr;

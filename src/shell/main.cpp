@@ -1,6 +1,7 @@
 // The program's entry point: the command line, the game's folders, the real platform, one
 // Game, runGame (which never returns).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,13 @@ int main(int argc, char** argv) {
     game.launch.inputDelay = line.delay;
     game.launch.lastAddressPath = folders.lastAddressPath;
     game.launch.replayFolder = folders.replayFolder;
+#ifdef QUINDLE_TEST_HOOKS
+    // Only a build with the tests reads it: the real game's tests meet a game of another
+    // version by starting this one under it.
+    if (const char* other = std::getenv("QUINDLE_TEST_ANNOUNCED_VERSION")) {
+        game.launch.announcedVersion = other;
+    }
+#endif
     if (!replay.empty()) quindle::runReplay(game, replay);
     quindle::runGame(game);
 }

@@ -118,6 +118,7 @@ void runOnline(Game& game, bool host, bool addressGiven) {
     request.address = addressGiven ? game.launch.joinAddress : "";
     request.delayOverride = game.launch.inputDelay;
     request.lastAddressPath = game.launch.lastAddressPath;
+    request.announcedVersion = game.launch.announcedVersion;
     runOnlineBattle(game, request, playOnlineRounds);
 #else
     (void)game;

@@ -12,6 +12,8 @@
 #include "online/address_entry.h"
 #include "online/last_address.h"
 #include "online/online_battle.h"
+#include "online/online_round.h"
+#include "online/rollback_session.h"
 #include "platform/loopback_link.h"
 #include "shell/startup.h"
 #include "support/harness.h"
@@ -36,12 +38,12 @@ OnlineRequest guestRequest(const std::string& address, const std::string& keep =
 
 // A game with its assets, on an in-memory network of its own, its frames recorded.
 struct Screens {
-    Screens() {
+    explicit Screens(int framesAtMost = 4000) {
         EXPECT_TRUE(tg.platform.openGraphics(640, 480, 0, 60));
         loadAssets(tg.game);
         tg.platform.setNetLinkFactory([this] { return net.createLink(); });
         rec = std::make_unique<FrameRecorder>(tg.platform);
-        rec->stopAfter(4000);  // a screen that never ends fails instead of running on
+        rec->stopAfter(framesAtMost);  // a screen that never ends fails instead of running on
         // The other side, stepped once a frame, when there is one.
         tg.platform.onPresent([this](HeadlessPlatform& p, int) {
             if (other) other->step(p.now());
@@ -210,6 +212,162 @@ TEST(OnlineScreens, WithoutARoundTheMeetingWaitsUntilTheOtherSideLeaves) {
     EXPECT_EQ(s.text(150, 334), "SYNCHRONISING");
     EXPECT_EQ(s.text(150, 346).rfind("ROUND TRIP ", 0), 0u);
     EXPECT_EQ(s.text(203, 334), "YOUR OPPONENT LEFT");
+}
+
+// The host's side of online rounds, played by the test a frame at a time: it meets the guest,
+// starts each round as a host does (its count first), never throws (so the energy runs out and
+// the round ends), asks for a rematch as soon as a round is over, and answers the guest's wish
+// two frames later, as a game busy with its own frames does. After the last round it leaves.
+// With a seed of its own it plays another round than the one it announced: out of sync.
+struct ScriptedHost {
+    static constexpr int64_t countMs = 2100;  // the 3 2 1 before a round
+
+    ScriptedHost(std::unique_ptr<NetLink> link, int64_t nowMs, int rounds)
+        : meeting(std::move(link), hostSettings(), nowMs), rounds(rounds) {}
+
+    static MeetingSettings hostSettings() {
+        MeetingSettings s;
+        s.role = OnlineRole::Host;
+        return s;
+    }
+
+    void step(int64_t nowMs) {
+        if (!link) {
+            meeting.step(nowMs);
+            if (meeting.stage() == MeetingStage::Ready) {
+                link = meeting.takeLink();
+                start(nowMs);
+            }
+            return;
+        }
+        if (left) return;
+        const int64_t us = nowMs * 1000;
+        link->service(0);
+        while (auto bytes = link->receive()) {
+            if (const auto m = decodeConnectMessage(*bytes)) {
+                if (m->kind == ConnectKind::Rematch && m->round == round + 1) guestAsked = true;
+                continue;
+            }
+            if (session && nowMs >= sessionFromMs)
+                session->receive(bytes->data(), bytes->size(), us);
+        }
+        if (session && nowMs >= sessionFromMs) {
+            const bool desync = session->stats().firstDesyncTick >= 0;
+            if (!session->finished() && !desync) {
+                while (session->tickDue(us)) session->runTick(online::NetInput{}, us);
+            }
+            if (session->messageDue(us)) link->send(session->takeMessage(us), Delivery::Unreliable);
+            if ((session->finished() || desync) && !asked) {
+                outcomes.push_back(desync ? outOfSync : session->outcome());
+                if (round == rounds) {
+                    link->close();
+                    left = true;
+                    return;
+                }
+                send(ConnectKind::Rematch, round + 1);
+                asked = true;
+            }
+        }
+        if (asked && guestAsked && ++framesSinceBothAsked == 2) start(nowMs);
+    }
+
+    void start(int64_t nowMs) {
+        ++round;
+        asked = guestAsked = false;
+        framesSinceBothAsked = 0;
+        send(ConnectKind::RoundStart, round, 1000u + static_cast<uint32_t>(round));
+        online::SessionSetup setup;
+        setup.seed = 1000u + static_cast<uint32_t>(round) + seedOfItsOwn;
+        setup.localPlayer = 1;
+        setup.inputDelay = meeting.inputDelay();
+        sessionFromMs = nowMs + countMs;
+        session.emplace(setup, sessionFromMs * 1000);
+    }
+
+    void send(ConnectKind kind, int number, uint32_t seed = 0) {
+        ConnectMessage m;
+        m.kind = kind;
+        m.round = static_cast<uint16_t>(number);
+        m.seed = seed;
+        link->send(encodeConnectMessage(m), Delivery::Reliable);
+    }
+
+    static constexpr int32_t outOfSync = -1;
+    PeerConnection meeting;
+    int rounds;
+    uint32_t seedOfItsOwn = 0;
+    std::unique_ptr<NetLink> link;
+    std::optional<online::RollbackSession> session;
+    int64_t sessionFromMs = 0;
+    int round = 0;
+    bool asked = false, guestAsked = false, left = false;
+    int framesSinceBothAsked = 0;
+    std::vector<int32_t> outcomes;  // of the rounds this side saw to their end
+};
+
+// The guest's rounds against the scripted host: Space once the rematch question shows while the
+// host has asked, Enter once the host has left. Returns false when the screens never ended.
+struct AgainstScriptedHost {
+    int asking = 0;      // the frame the guest was asked, the host's wish in
+    int lastNotice = 0;  // the frame "YOUR OPPONENT LEFT" first showed
+
+    bool play(Screens& s, ScriptedHost& host) {
+        s.tg.platform.onPresent([&](HeadlessPlatform& p, int) {
+            host.step(p.now());
+            const int f = s.rec->count();
+            if (asking == 0 && host.asked &&
+                s.text(f, 440) == "SPACE FOR A REMATCH. ESC TO LEAVE") {
+                asking = f;
+                p.pressKey(vk::Space);
+            } else if (asking != 0 && f == asking + 1) {
+                p.releaseKey(vk::Space);
+            }
+            if (lastNotice == 0 && s.text(f, 334) == "YOUR OPPONENT LEFT") {
+                lastNotice = f;
+                p.pressKey(vk::Enter);
+            }
+        });
+        return s.run(guestRequest("192.168.1.20"), playOnlineRounds);
+    }
+};
+
+// The host asks first and starts the rematch a moment after the guest asked: the guest has
+// left its result screen by then and must still take the start.
+TEST(OnlineScreens, AfterARoundBothAskAndTheRematchIsPlayedToItsEnd) {
+    Screens s(20000);  // two idle rounds (about 40 s each here) and their counts
+    ScriptedHost host(s.net.createLink(), s.tg.platform.now(), 2);
+    AgainstScriptedHost guest;
+    ASSERT_TRUE(guest.play(s, host));
+    ASSERT_GT(guest.asking, 0) << "the guest never asked the question while the host had asked";
+    EXPECT_TRUE(drewImage(s.rec->frame(guest.asking), s.tg.game.assets.winlose));
+    EXPECT_EQ(s.text(guest.asking, 200).rfind("YOU ", 0), 0u);
+    EXPECT_EQ(s.text(guest.asking, 334), "");
+    EXPECT_EQ(s.text(guest.asking + 1, 440), "WAITING FOR YOUR OPPONENT");
+    EXPECT_GT(s.firstWith(334, "3", guest.asking), 0);
+    // Both rounds ended by an outcome on the host, the second one played with the guest.
+    ASSERT_EQ(host.outcomes.size(), 2u);
+    EXPECT_NE(host.outcomes[1], QuitByEscape);
+    EXPECT_NE(host.outcomes[1], ScriptedHost::outOfSync);
+    EXPECT_GT(host.session->confirmedTick(), 20);
+    EXPECT_GT(guest.lastNotice, guest.asking);
+}
+
+// The two sides play different rounds: the first checksums compared differ, both end the round
+// and the guest says so, with no banners and nothing counted, and asks the question as ever.
+TEST(OnlineScreens, ARoundOutOfSyncEndsWithoutAWinnerAndGoesOnToTheQuestion) {
+    Screens s(20000);
+    ScriptedHost host(s.net.createLink(), s.tg.platform.now(), 2);
+    host.seedOfItsOwn = 77;
+    AgainstScriptedHost guest;
+    ASSERT_TRUE(guest.play(s, host));
+    ASSERT_GT(guest.asking, 0);
+    EXPECT_EQ(s.text(guest.asking, 334), "OUT OF SYNC. ROUND NOT COUNTED");
+    EXPECT_EQ(s.text(guest.asking, 200), "YOU 0 THEM 0");
+    EXPECT_FALSE(drewImage(s.rec->frame(guest.asking), s.tg.game.assets.winlose));
+    ASSERT_EQ(host.outcomes.size(), 2u);
+    EXPECT_EQ(host.outcomes[0], ScriptedHost::outOfSync);
+    // Found at the first comparisons, well before an idle round ends.
+    EXPECT_LT(guest.asking, 600);
 }
 
 // Typing an address: the characters as typed, Backspace, the marks for '-' and ':', Enter, and

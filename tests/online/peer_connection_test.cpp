@@ -85,6 +85,55 @@ TEST_F(Meeting, HostAndGuestGreetMeasureAndAgreeOnTheLargerDelay) {
     }
 }
 
+// The host starts the round as soon as it is ready, so its start can arrive right behind its
+// Ready, in the guest's same frame; whichever side was ready first, the start stays on the
+// link for the guest's round and nothing of the round is read by the meeting.
+TEST_F(Meeting, TheRoundsFirstMessageRightBehindTheHostsReadyIsLeftForTheRound) {
+    struct Case {
+        int hostPings, guestPings;  // pings each side waits for before saying it is ready
+    };
+    for (const Case c : {Case{8, 1}, Case{1, 8}, Case{8, 8}}) {
+        SCOPED_TRACE(std::to_string(c.hostPings) + " " + std::to_string(c.guestPings));
+        LoopbackNetwork fresh{[this] { return now; }};
+        MeetingLimits hostLimits, guestLimits;
+        hostLimits.pingsWanted = c.hostPings;
+        guestLimits.pingsWanted = c.guestPings;
+        PeerConnection host(fresh.createLink(), settings(OnlineRole::Host), now, hostLimits);
+        PeerConnection guest(fresh.createLink(), settings(OnlineRole::Guest), now, guestLimits);
+        std::unique_ptr<NetLink> hostLink;
+        ConnectMessage start;
+        start.kind = ConnectKind::RoundStart;
+        start.seed = 12345;
+        start.parity = 1;
+        for (int frame = 0; frame < 500 && !(hostLink && ready(guest)); ++frame) {
+            host.step(now);
+            if (!hostLink && ready(host)) {
+                hostLink = host.takeLink();
+                hostLink->send(encodeConnectMessage(start), Delivery::Reliable);
+                hostLink->send(Bytes{1, 2, 3}, Delivery::Unreliable);  // a round message
+            }
+            guest.step(now);
+            now += frameMs;
+        }
+        ASSERT_TRUE(hostLink);
+        ASSERT_TRUE(ready(guest));
+        auto guestLink = guest.takeLink();
+        std::optional<ConnectMessage> got;
+        bool roundMessage = false;
+        for (int i = 0; i < 50; ++i) {
+            const auto bytes = guestLink->receive();
+            if (!bytes) break;
+            const auto m = decodeConnectMessage(*bytes);
+            if (m && m->kind == ConnectKind::RoundStart) got = m;
+            if (!m) roundMessage = *bytes == Bytes{1, 2, 3};
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->seed, 12345u);
+        EXPECT_EQ(got->parity, 1);
+        EXPECT_TRUE(roundMessage);
+    }
+}
+
 TEST_F(Meeting, AGuestOfAnotherProtocolIsRefusedAndBothSidesNameTheOthersVersion) {
     auto host = make(OnlineRole::Host);
     auto stranger = net.createLink();
@@ -128,6 +177,59 @@ TEST_F(Meeting, AGuestOfAnotherProtocolIsRefusedAndBothSidesNameTheOthersVersion
     guest.step(now);
     EXPECT_EQ(guest.end(), MeetingEnd::OtherProtocol);
     EXPECT_EQ(versionText(guest.otherVersion()), "1.4.0");
+}
+
+// Two whole meetings, one side saying it is another version of another protocol: whichever
+// side that is, both end the meeting naming the other's version.
+TEST_F(Meeting, AMeetingOfTwoVersionsEndsOnBothSidesNamingTheOthers) {
+    for (const bool otherHosts : {true, false}) {
+        SCOPED_TRACE(otherHosts ? "the other version hosts" : "the other version joins");
+        LoopbackNetwork fresh{[this] { return now; }};
+        MeetingSettings hostSettings = settings(OnlineRole::Host);
+        MeetingSettings guestSettings = settings(OnlineRole::Guest);
+        MeetingSettings& other = otherHosts ? hostSettings : guestSettings;
+        other.protocol = static_cast<uint16_t>(onlineProtocolVersion + 1);
+        other.version = {12, 34, 5};
+        PeerConnection host(fresh.createLink(), hostSettings, now);
+        PeerConnection guest(fresh.createLink(), guestSettings, now);
+        ASSERT_TRUE(run(
+            {&host, &guest}, [&] { return ended(host) && ended(guest); }, 100));
+        EXPECT_EQ(host.end(), MeetingEnd::OtherProtocol);
+        EXPECT_EQ(guest.end(), MeetingEnd::OtherProtocol);
+        const PeerConnection& ours = otherHosts ? guest : host;
+        const PeerConnection& theirs = otherHosts ? host : guest;
+        EXPECT_EQ(versionText(ours.otherVersion()), "12.34.5");
+        EXPECT_EQ(theirs.otherVersion(), thisGameVersion());
+    }
+}
+
+TEST(GameVersionText, ReadsThreeNumbersOfAByteBetweenFullStopsAndNothingElse) {
+    struct Case {
+        const char* text;
+        bool read;
+        GameVersion version;
+    };
+    const Case cases[] = {
+        {"1.4.0", true, {1, 4, 0}},
+        {"12.34.5", true, {12, 34, 5}},
+        {"255.0.255", true, {255, 0, 255}},
+        {"256.0.0", false, {}},
+        {"1.4", false, {}},
+        {"1.4.0.", false, {}},
+        {"1..0", false, {}},
+        {"", false, {}},
+        {"1.4.0x", false, {}},
+        {"0001.0.0", false, {}},
+        {"-1.0.0", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto read = versionFromText(c.text);
+        ASSERT_EQ(read.has_value(), c.read);
+        if (read) {
+            EXPECT_EQ(*read, c.version);
+        }
+    }
 }
 
 TEST_F(Meeting, ASecondGuestIsToldAGameIsRunningAndTheFirstPlaysOn) {

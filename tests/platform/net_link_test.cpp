@@ -152,6 +152,31 @@ TEST(UdpLink, EitherSideNoticesTheOtherLeavingOrFallingSilent) {
     }
 }
 
+// A host refuses a guest and closes at once: the guest must read why before it sees the link
+// closed. The guest looks only once the host has begun to close, as a busy game does.
+TEST(UdpLink, WhatWasSentLastArrivesBeforeTheGoodbye) {
+    Pair p = connectedPair();
+    ASSERT_EQ(p.guest->state(), LinkState::Connected);
+    std::vector<std::string> told;
+    std::thread guest([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until && p.guest->state() != LinkState::Closed) {
+            p.guest->service(1);
+            while (auto m = p.guest->receive()) told.emplace_back(m->begin(), m->end());
+        }
+        while (auto m = p.guest->receive()) told.emplace_back(m->begin(), m->end());
+    });
+    const auto start = Clock::now();
+    ASSERT_TRUE(p.host->send(bytesOf("why not"), Delivery::Reliable));
+    p.host->close();
+    guest.join();
+    EXPECT_EQ(told, std::vector<std::string>{"why not"});
+    EXPECT_EQ(p.guest->state(), LinkState::Closed);
+    // Told, not timed out.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+}
+
 TEST(UdpLink, AHostTakesOnePlayerAndTellsAnotherWhyNot) {
     Pair p = connectedPair();
     ASSERT_EQ(p.host->state(), LinkState::Connected);

@@ -108,7 +108,7 @@ e2e_cleanup() {
     local keep=$e2e_build/e2e-failures/$e2e_name
     rm -rf "$keep"
     mkdir -p "$keep"
-    cp "$e2e_work"/*.png "$e2e_work"/*.log "$e2e_work"/game.* "$keep"/ 2>/dev/null
+    cp "$e2e_work"/*.png "$e2e_work"/*.log "$e2e_work"/*.err "$e2e_work"/game.* "$keep"/ 2>/dev/null
     echo "screenshots and the game's output kept in $keep"
   fi
   rm -rf "$e2e_work"

@@ -1,178 +1,90 @@
 #!/usr/bin/env bash
-# Online battles between real programs on this machine's loopback, each game on an X server of
+# An online battle between real programs on this machine's loopback, each game on an X server of
 # its own: a host (--host) and a guest (--join 127.0.0.1:PORT) meet and play a round, both
-# throwing, Esc on the guest shows the host "YOUR
-# OPPONENT LEFT", and every program quits from its title with status 0; both kept the round's
-# replay and the two give the same trace. The guest keeps the address it joined. Then a guest
-# killed in the middle of a round: the host shows "CONNECTION LOST", goes back to its title by
-# itself and quits with status 0.
-# Texts are told apart on the screenshots by where their centred line starts.
+# throwing. A third game that joins meanwhile is told "A GAME IS ALREADY RUNNING" while the two
+# play on. The guest stopped for a moment holds the host's round under "CONNECTION LOST", and
+# the round goes on once it is back. The round ends (nobody throws: the energy runs out), both
+# ask for a rematch and a 3 2 1 count starts the next round; Esc on the guest then shows the
+# host "YOUR OPPONENT LEFT", and every program quits from its title with status 0. Both kept
+# both rounds' replays and each pair gives the same trace. The guest keeps the address it
+# joined.
 # Usage: e2e_online_meeting.sh <build-folder> <source-folder>
 source "$(dirname "$0")/e2e_common.bash"
 e2e_begin "$@"
-
-if ! (cd "$e2e_game" && ./quindle --help) | grep -q -- '--host'; then
-  echo "skipped: this build has no online battles"
-  exit 0
-fi
-command -v Xvfb >/dev/null && command -v xdpyinfo >/dev/null ||
-  { echo "FAIL Xvfb and xdpyinfo are needed"; exit 1; }
-
-port=$((40000 + RANDOM % 20000))
-servers=()
-stop_servers() {
-  local pid
-  for pid in ${pid_host:-} ${pid_guest:-} ${pid_third:-}; do kill -KILL "$pid" 2>/dev/null; done
-  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null; done
-  e2e_cleanup
-}
-trap stop_servers EXIT
-
-# A further X server for another game: sets new_display. Numbers are tried at random until one
-# comes up.
-new_server() {
-  local try d pid
-  for try in 1 2 3 4 5; do
-    d=$((1000 + RANDOM % 8000))
-    Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    pid=$!
-    if poll 10 xdpyinfo -display ":$d" >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
-      servers+=("$pid")
-      new_display=:$d
-      return 0
-    fi
-    kill "$pid" 2>/dev/null
-  done
-  return 1
-}
-
-# start_player <name> <display> <args...>: the game in its own home, on that display. A start
-# whose window does not show within 20 s is killed and tried again, three tries in all.
-start_player() {
-  local name=$1 display=$2 try pid
-  shift 2
-  mkdir -p "$e2e_work/home-$name"
-  eval "display_$name=$display"
-  for try in 1 2 3; do
-    (cd "$e2e_game" && DISPLAY=$display HOME=$e2e_work/home-$name XDG_STATE_HOME= XDG_DATA_HOME= \
-      exec ./quindle --window "$@" >"$e2e_work/$name.out" 2>"$e2e_work/$name.err") &
-    pid=$!
-    eval "pid_$name=$pid"
-    if poll 20 eval "DISPLAY=$display xdotool search --onlyvisible --classname '^quindle\$' >/dev/null 2>&1"; then
-      return 0
-    fi
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    e2e_log "$name: no window after 20 s (try $try); starting again"
-  done
-  fail "$name: no window in three tries"
-}
-
-# The leftmost white pixel of the text line at logical height ly, as a logical x: a centred
-# line of n characters starts at -1 + (640 - 8n) / 2, its first glyph a pixel or two in.
-line_start() {  # line_start <name> <ly>
-  local name=$1 ly=$2 display
-  eval "display=\$display_$name"
-  local wid
-  wid=$(DISPLAY=$display xdotool search --onlyvisible --classname '^quindle$' 2>/dev/null | head -n 1)
-  [ -n "$wid" ] || { echo none; return; }
-  DISPLAY=$display import -window "$wid" "$e2e_work/$name.png" 2>/dev/null || { echo none; return; }
-  local size
-  size=$(identify -format '%w %h' "$e2e_work/$name.png")
-  # The picture is letterboxed in the window at a whole multiple.
-  local w=${size% *} h=${size#* } s
-  s=$((w / 640)); [ $((h / 480)) -lt "$s" ] && s=$((h / 480))
-  [ "$s" -ge 1 ] || { echo none; return; }
-  # Only the band of the line is looked at, so a look is quick enough for short screens.
-  local top=$(((h - 480 * s) / 2 + ly * s))
-  convert "$e2e_work/$name.png" -crop "${w}x$((10 * s))+0+$top" +repage -depth 8 txt:- 2>/dev/null |
-    awk -v W="$w" -v H="$h" -v ly="$ly" -v top="$top" '
-    BEGIN { s = int(W / 640); if (int(H / 480) < s) s = int(H / 480); ox = int((W - 640 * s) / 2); oy = int((H - 480 * s) / 2); best = -1 }
-    NR > 1 {
-      split($1, xy, /[,:]/); x = xy[1]; y = xy[2] + top
-      lx = int((x - ox) / s); lyy = int((y - oy) / s)
-      if (lyy < ly || lyy > ly + 9 || lx < 0 || lx >= 640) next
-      split($2, c, /[(),]/)
-      if (c[2] >= 230 && c[3] >= 230 && c[4] >= 230 && (best < 0 || lx < best)) best = lx
-    }
-    END { print (best < 0 ? "none" : best) }'
-}
-# A round is on the screen: the round trip is drawn in its top left corner.
-in_round() {
-  local x
-  x=$(line_start "$1" 4)
-  [ "$x" != none ] && [ "$x" -le 8 ]
-}
-centred_start() { echo $((-1 + (640 - 8 * ${#1}) / 2)); }
-# shows <name> <text>: the line at 334 starts where that text, centred, starts.
-shows() {
-  local got want
-  got=$(line_start "$1" 334)
-  want=$(centred_start "$2")
-  [ "$got" != none ] && [ "$got" -ge "$want" ] && [ "$got" -le $((want + 3)) ]
-}
-expect_text() {  # expect_text <seconds> <name> <text>
-  if poll "$1" shows "$2" "$3"; then ok "$2 shows \"$3\""; else
-    fail "$2 never showed \"$3\" (its line at 334 starts at $(line_start "$2" 334), not $(centred_start "$3"))"
-    cp "$e2e_work/$2.png" "$e2e_work/$2-no-$(tr -c 'A-Z' _ <<<"$3" | head -c 20).png" 2>/dev/null
-  fi
-}
-key_to() {  # key_to <name> <key>: a key held a moment, as a finger does
-  local name=$1 display wid
-  eval "display=\$display_$name"
-  wid=$(DISPLAY=$display xdotool search --onlyvisible --classname '^quindle$' | head -n 1)
-  DISPLAY=$display xdotool windowfocus --sync "$wid" 2>/dev/null
-  DISPLAY=$display xdotool keydown "$2"
-  sleep 0.1
-  DISPLAY=$display xdotool keyup "$2"
-  sleep 0.3
-}
-quits_with_zero() {  # quits_with_zero <name>: Esc on its title ends it with status 0
-  local name=$1 pid tries
-  eval "pid=\$pid_$name"
-  # An Esc at a time until it ends: on a busy machine a key given while a screen fades in is
-  # not seen, and an Esc on a message still shown only takes it to the title.
-  for tries in 1 2 3 4 5 6; do
-    key_to "$name" Escape
-    poll 3 eval "! kill -0 $pid 2>/dev/null" && break
-  done
-  if poll 20 eval "! kill -0 $pid 2>/dev/null"; then
-    wait "$pid"
-    local status=$?
-    [ "$status" = 0 ] && ok "$name quits from its title with status 0" || fail "$name ended with $status"
-  else
-    fail "$name did not quit"
-    kill -KILL "$pid" 2>/dev/null
-  fi
-}
+source "$(dirname "$0")/e2e_online.bash"
 
 new_server || { fail "no second X server"; e2e_end; }
 guest_display=$new_display
-# A meeting that never reaches its round is started again once, on another port, as a start
-# that hangs is (seen now and then on a busy machine; what follows the start is checked as ever).
-for meeting in 1 2; do
-  start_player host "$DISPLAY" --host "$port"
-  # The logo splash takes 8.5 s before the waiting screen shows.
-  expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
-  start_player guest "$guest_display" --join "127.0.0.1:$port"
-  poll 40 in_round guest && break
-  [ $meeting = 2 ] && break
-  e2e_log "the first meeting reached no round; starting both again"
-  for pid in $pid_host $pid_guest; do kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  rm -rf "$e2e_work/home-host" "$e2e_work/home-guest"
-  port=$((40000 + RANDOM % 20000))
-done
-in_round guest && ok "the guest plays a round, its round trip in the corner" ||
+start_player host "$DISPLAY" --host "$port"
+# The logo splash takes 8.5 s before the waiting screen shows.
+expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
+start_player guest "$guest_display" --join "127.0.0.1:$port"
+poll 40 in_round guest && ok "the guest plays a round, its round trip in the corner" ||
   fail "the guest shows no round"
+keep_shot guest round
 poll 10 in_round host && ok "the host plays the round" || fail "the host shows no round"
 
-# Both throw for a while (Space throws with the first player's keys).
-for i in 1 2 3 4 5 6; do
+# Both throw (Space throws with the first player's keys); each throw brings a bag of full
+# energy, so the round runs on while they do.
+throw_both() {
   key_to host space
   key_to guest space
-done
+}
+for i in 1 2 3; do throw_both; done
 in_round host && in_round guest && ok "both are still in the round after throwing" ||
   fail "the round ended while both threw"
+
+# A third game joins while the two play on.
+new_server || { fail "no third X server"; e2e_end; }
+start_player third "$new_display" --join "localhost:$port"
+third_refused() {
+  throw_both
+  shows third "A GAME IS ALREADY RUNNING"
+}
+if poll 60 third_refused; then
+  ok "the third game is told \"A GAME IS ALREADY RUNNING\""
+  keep_shot third refused
+else
+  fail "the third game was not refused (its line at 334 starts at $(line_start third 334))"
+fi
+throw_both
+in_round host && in_round guest && ok "host and guest play on meanwhile" ||
+  fail "the round did not go on beside the third game"
+keep_shot host beside-third
+
+# The guest falls silent for a moment (stopped, as a machine that hangs): the host holds the
+# round under CONNECTION LOST; back within the five seconds, the round goes on.
+throw_both
+kill -STOP "$pid_guest"
+stopped_at=$SECONDS
+expect_text 4 host "CONNECTION LOST"
+while [ $((SECONDS - stopped_at)) -lt 3 ]; do sleep 0.2; done
+kill -CONT "$pid_guest"
+round_goes_on() {
+  throw_both
+  in_round host && ! shows host "CONNECTION LOST" && in_round guest
+}
+poll 15 round_goes_on && ok "the round goes on once the guest is back" ||
+  fail "the round did not go on after the guest came back"
+keep_shot host back
+
+# Nobody throws: each handler's energy runs out and the round ends. Both see the question.
+question="SPACE FOR A REMATCH. ESC TO LEAVE"
+expect_line 40 host 440 "$question"
+expect_line 10 guest 440 "$question"
+shows_at host 200 "YOU 0 THEM 0" && ok "the host shows the meeting's tally" ||
+  fail "no tally on the host (its line at 200 starts at $(line_start host 200))"
+key_to host space
+expect_line 10 host 440 "WAITING FOR YOUR OPPONENT"
+key_to guest space
+# 3 2 1: one figure, centred, then the new round on both.
+counting() { shows host 3 || shows guest 3; }
+poll 10 counting && ok "a count starts the rematch" || fail "no count before the rematch"
+keep_shot host count
+keep_shot guest count
+poll 20 in_round host && ok "the host plays the rematch" || fail "no rematch on the host"
+poll 10 in_round guest && ok "the guest plays the rematch" || fail "no rematch on the guest"
+keep_shot guest rematch
 
 key_to guest Escape
 expect_text 20 host "YOUR OPPONENT LEFT"
@@ -181,22 +93,24 @@ key_to host space  # any key goes on to the title
 
 # Back on the titles, every program quits as ever.
 sleep 3
-for name in guest host; do quits_with_zero "$name"; done
+for name in guest host third; do quits_with_zero "$name"; done
 
-# Both kept the round's replay, and the two give the same trace.
+# Both kept both rounds' replays; each round's two give the same trace.
 trace=$e2e_build/quindle-trace
-host_replay=$(ls "$e2e_work"/home-host/.local/share/quindle/replays/*.qrp 2>/dev/null | head -n 1)
-guest_replay=$(ls "$e2e_work"/home-guest/.local/share/quindle/replays/*.qrp 2>/dev/null | head -n 1)
-if [ -n "$host_replay" ] && [ -n "$guest_replay" ]; then
-  "$trace" --replay "$host_replay" >"$e2e_work/host.trace" 2>&1
-  "$trace" --replay "$guest_replay" >"$e2e_work/guest.trace" 2>&1
-  if [ -s "$e2e_work/host.trace" ] && cmp -s "$e2e_work/host.trace" "$e2e_work/guest.trace"; then
-    ok "both replays give the same trace ($(wc -l <"$e2e_work/host.trace") lines)"
-  else
-    fail "the two replays' traces differ"
-  fi
+mapfile -t host_replays < <(ls "$e2e_work"/home-host/.local/share/quindle/replays/*.qrp 2>/dev/null | sort)
+mapfile -t guest_replays < <(ls "$e2e_work"/home-guest/.local/share/quindle/replays/*.qrp 2>/dev/null | sort)
+if [ ${#host_replays[@]} = 2 ] && [ ${#guest_replays[@]} = 2 ]; then
+  for i in 0 1; do
+    "$trace" --replay "${host_replays[$i]}" >"$e2e_work/host-$i.trace" 2>&1
+    "$trace" --replay "${guest_replays[$i]}" >"$e2e_work/guest-$i.trace" 2>&1
+    if [ -s "$e2e_work/host-$i.trace" ] && cmp -s "$e2e_work/host-$i.trace" "$e2e_work/guest-$i.trace"; then
+      ok "round $((i + 1)): both replays give the same trace ($(wc -l <"$e2e_work/host-$i.trace") lines)"
+    else
+      fail "round $((i + 1)): the two replays' traces differ"
+    fi
+  done
 else
-  fail "a replay is missing (host '$host_replay', guest '$guest_replay')"
+  fail "not two replays a side (host ${#host_replays[@]}, guest ${#guest_replays[@]})"
 fi
 
 kept=$e2e_work/home-guest/.local/state/quindle/last-address
@@ -204,24 +118,5 @@ kept=$e2e_work/home-guest/.local/state/quindle/last-address
   fail "the last address kept is '$(cat "$kept" 2>/dev/null)'"
 [ ! -e "$e2e_work/home-host/.local/state/quindle/last-address" ] && ok "the host keeps no address" ||
   fail "the host wrote a last address"
-
-# A guest that vanishes in the middle of a round.
-port=$((40000 + RANDOM % 20000))
-start_player host "$display_host" --host "$port"
-expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
-start_player guest "$display_guest" --join "127.0.0.1:$port"
-poll 40 in_round host && ok "a second round starts" || fail "no second round"
-kill -KILL "$pid_guest"
-wait "$pid_guest" 2>/dev/null
-pid_guest=
-expect_text 10 host "CONNECTION LOST"
-# Five seconds of the count, then the title by itself.
-if poll 15 eval "! shows host 'CONNECTION LOST' && ! in_round host"; then
-  ok "the host gives the round up and goes back to its title"
-else
-  fail "the host stays on the lost round"
-fi
-sleep 3
-quits_with_zero host
 
 e2e_end
