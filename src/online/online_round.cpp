@@ -42,6 +42,18 @@ constexpr int64_t rematchWaitMs = 120000;
 constexpr int64_t noticeShownMs = 10000;
 constexpr int64_t countStepMs = 700;
 constexpr int countFrom = 3;
+constexpr int64_t tripShownForMs = 1000;
+// How long a round waits when nothing new is to be shown: about a frame.
+constexpr int idleMs = 16;
+
+// What a round's frame shows, to know when it changed.
+struct ShownFrame {
+    int64_t ticksRun, ticksRunAgain;
+    int roundTrip;
+    int64_t secondsLeft;
+    bool lost;
+    bool operator==(const ShownFrame&) const = default;
+};
 
 constexpr int youX = 96;
 constexpr int youY[2] = {72, 288};
@@ -80,6 +92,7 @@ private:
     bool rematch(RoundEnd end, int outcome);
     void notice(const std::string& line);
     void drawRound(const online::NetSnapshot& shown, int roundTripMs);
+    int shownRoundTrip(int roundTripMs) const;
 
     Game& game_;
     Platform& p_;
@@ -173,14 +186,17 @@ bool OnlineRounds::countIn() {
     }
 }
 
+int OnlineRounds::shownRoundTrip(int roundTripMs) const {
+    return roundTripMs >= 0 ? roundTripMs : m_.roundTripMs;
+}
+
 void OnlineRounds::drawRound(const online::NetSnapshot& shown, int roundTripMs) {
     online::showSnapshot(shown, game_);
     drawPlayScreen(game_);
     p_.setBlendMode(BlendMode::Masked);
     p_.setDrawColour(white, white, white);
     drawText(game_, "YOU", youX, youY[localPlayer() - 1]);
-    const int shownTrip = roundTripMs >= 0 ? roundTripMs : m_.roundTripMs;
-    drawText(game_, std::to_string(shownTrip) + " MS", roundTripX, roundTripY);
+    drawText(game_, std::to_string(shownRoundTrip(roundTripMs)) + " MS", roundTripX, roundTripY);
 }
 
 RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
@@ -197,6 +213,9 @@ RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
 
     bool pendingThrow = false;
     bool pendingEscape = false;
+    std::optional<ShownFrame> shownFrame;
+    int tripShown = 0;
+    int64_t tripShownAt = begin - tripShownForMs;
     RoundEnd end = RoundEnd::Outcome;
     p_.flushInput();
     for (;;) {
@@ -252,9 +271,25 @@ RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
         for (const CueEvent& cue : session.takeCues()) playCue(game_, cue.player, cue.cue);
 
         lastShown_ = lost ? session.confirmedState() : session.current();
-        drawRound(*lastShown_, session.roundTripMs());
+        const int64_t left = lost ? (lostAfterMs + lostForMs - silentMs + 999) / 1000 : 0;
+        // A frame only when what it shows changed (a tick run, or run again after a
+        // correction, the round trip, the countdown), as a local round draws once a tick; in
+        // between, the link is looked at again a frame later.
+        // The round trip shown changes once a second at most: a number that flickers with
+        // every message cannot be read.
+        if (now - tripShownAt >= tripShownForMs) {
+            tripShown = shownRoundTrip(session.roundTripMs());
+            tripShownAt = now;
+        }
+        const ShownFrame frame{session.stats().ticksRun, session.stats().ticksRunAgain, tripShown,
+                               left, lost};
+        if (shownFrame && *shownFrame == frame) {
+            p_.delay(idleMs);
+            continue;
+        }
+        shownFrame = frame;
+        drawRound(*lastShown_, tripShown);
         if (lost) {
-            const int64_t left = (lostAfterMs + lostForMs - silentMs + 999) / 1000;
             p_.setDrawColour(white, white, white);
             drawText(game_, "CONNECTION LOST", centred, noticeY);
             drawText(game_, std::to_string(left), centred, noticeY + 20);
