@@ -4,6 +4,7 @@
 // an end: a silent link, an opponent that never answers, a round that never finishes.
 #include "online/online_round.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "frontend/menus.h"
@@ -43,8 +44,8 @@ constexpr int64_t noticeShownMs = 10000;
 constexpr int64_t countStepMs = 700;
 constexpr int countFrom = 3;
 constexpr int64_t tripShownForMs = 1000;
-// How long a round waits when nothing new is to be shown: about a frame.
-constexpr int idleMs = 16;
+// The longest a round waits when nothing new is to be shown: a tick.
+constexpr int idleMs = 50;
 
 // What a round's frame shows, to know when it changed.
 struct ShownFrame {
@@ -247,14 +248,18 @@ RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
             end = RoundEnd::Abandoned;
             break;
         }
-        PassInput in(p_);
-        readPlayerInput(game_, in, 1);
         NetInput local;
-        local.action = game_.player(1).action;
-        if (local.action == InputAction::Throw) pendingThrow = true;
-        if (in.takeKeyHits(vk::Escape) != 0) pendingEscape = true;
-        // H asks for nothing here: an online round has no pause.
-        (void)in.takeKeyHits(vk::H);
+        // The keys are read when a tick is to take them, as a local round reads them once a
+        // tick; presses in between wait for it.
+        if (lost || session.tickDue(nowUs)) {
+            PassInput in(p_);
+            readPlayerInput(game_, in, 1);
+            local.action = game_.player(1).action;
+            if (local.action == InputAction::Throw) pendingThrow = true;
+            if (in.takeKeyHits(vk::Escape) != 0) pendingEscape = true;
+            // H asks for nothing here: an online round has no pause.
+            (void)in.takeKeyHits(vk::H);
+        }
         if (!lost) {
             while (session.tickDue(nowUs)) {
                 if (pendingThrow) local.action = InputAction::Throw;
@@ -284,7 +289,15 @@ RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
         const ShownFrame frame{session.stats().ticksRun, session.stats().ticksRunAgain, tripShown,
                                left, lost};
         if (shownFrame && *shownFrame == frame) {
-            p_.delay(idleMs);
+            // Until the next tick or message falls due, or traffic comes: asleep in the
+            // network's own wait where it has one, so the link is answered at once.
+            const auto waitMs = static_cast<int>(
+                std::clamp<int64_t>((session.nextWakeUs() - nowUs + 999) / 1000, 1, idleMs));
+            if (m_.link->serviceWaits()) {
+                m_.link->service(waitMs);
+            } else {
+                p_.delay(waitMs);
+            }
             continue;
         }
         shownFrame = frame;

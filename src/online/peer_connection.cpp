@@ -31,6 +31,7 @@ public:
         return link_->connect(hostName, port);
     }
     void service(int waitMs) override { link_->service(waitMs); }
+    bool serviceWaits() const override { return link_->serviceWaits(); }
     bool send(const Bytes& bytes, Delivery delivery) override {
         return link_->send(bytes, delivery);
     }

@@ -42,6 +42,9 @@ public:
     // not acknowledged, notices a peer that went away. Waits at most waitMs for traffic. The
     // game calls it every frame or tick.
     virtual void service(int waitMs) = 0;
+    // service really waits for traffic on the network: a driver may sleep in it. A link that
+    // returns at once (the in-memory one of the tests, on their clock) says false.
+    virtual bool serviceWaits() const { return false; }
 
     // False when there is no connected peer or the bytes could not be queued.
     virtual bool send(const std::vector<uint8_t>& bytes, Delivery delivery) = 0;

@@ -106,6 +106,8 @@ public:
         }
     }
 
+    bool serviceWaits() const override { return true; }
+
     bool send(const std::vector<uint8_t>& bytes, Delivery delivery) override {
         if (state_ != LinkState::Connected || !peer_ || bytes.size() > largestMessage) return false;
         const bool reliable = delivery == Delivery::Reliable;
