@@ -11,6 +11,47 @@ constexpr int mostPlausibleRoundTripMs = 10000;
 // Once ready and waiting for the round, a ping now and then keeps the round trip fresh.
 constexpr int readyPingEveryMs = 1000;
 constexpr size_t roundTripsKept = 8;
+// What the meeting keeps for the round: a start and a few ticks' messages, never more.
+constexpr size_t mostHeldForRound = 64;
+
+// The link as the round gets it: first what the meeting kept for it, then the link's own.
+class HandedOverLink final : public NetLink {
+public:
+    HandedOverLink(std::unique_ptr<NetLink> link, std::deque<std::vector<uint8_t>> held)
+        : link_(std::move(link)), held_(std::move(held)) {}
+
+    bool host(uint16_t port) override { return link_->host(port); }
+    bool connect(const std::string& hostName, uint16_t port) override {
+        return link_->connect(hostName, port);
+    }
+    void service(int waitMs) override { link_->service(waitMs); }
+    bool send(const std::vector<uint8_t>& bytes, Delivery delivery) override {
+        return link_->send(bytes, delivery);
+    }
+    std::optional<std::vector<uint8_t>> receive() override {
+        if (held_.empty()) return link_->receive();
+        std::vector<uint8_t> bytes = std::move(held_.front());
+        held_.pop_front();
+        return bytes;
+    }
+    LinkState state() const override { return link_->state(); }
+    int roundTripMs() const override { return link_->roundTripMs(); }
+    void setRefusal(std::vector<uint8_t> bytes) override { link_->setRefusal(std::move(bytes)); }
+    int refusedCount() const override { return link_->refusedCount(); }
+    void dropPeer() override {
+        held_.clear();
+        link_->dropPeer();
+    }
+    void close() override {
+        held_.clear();
+        link_->close();
+    }
+    std::string lastError() const override { return link_->lastError(); }
+
+private:
+    std::unique_ptr<NetLink> link_;
+    std::deque<std::vector<uint8_t>> held_;
+};
 
 }  // namespace
 
@@ -66,8 +107,18 @@ int PeerConnection::roundTripMs() const {
 }
 
 std::unique_ptr<NetLink> PeerConnection::takeLink() {
-    if (stage_ != MeetingStage::Ready) return nullptr;
-    return std::move(link_);
+    if (stage_ != MeetingStage::Ready || !link_) return nullptr;
+    if (forRound_.empty()) return std::move(link_);
+    auto link = std::make_unique<HandedOverLink>(std::move(link_), std::move(forRound_));
+    forRound_.clear();
+    return link;
+}
+
+// Both sides have greeted: a start, a rematch or a round's message is the round's, which
+// the other side may have begun already.
+void PeerConnection::holdForRound(std::vector<uint8_t> bytes) {
+    if (stage_ != MeetingStage::Synchronising && stage_ != MeetingStage::Ready) return;
+    if (forRound_.size() < mostHeldForRound) forRound_.push_back(std::move(bytes));
 }
 
 void PeerConnection::startAttempt(int64_t nowMs) {
@@ -103,7 +154,12 @@ void PeerConnection::step(int64_t nowMs) {
     while (stage_ != MeetingStage::Ended && link_) {
         const auto bytes = link_->receive();
         if (!bytes) break;
-        if (const auto m = decodeConnectMessage(*bytes)) handle(*m, nowMs);
+        const auto m = decodeConnectMessage(*bytes);
+        if (!m || m->kind == ConnectKind::RoundStart || m->kind == ConnectKind::Rematch) {
+            holdForRound(*bytes);
+        } else {
+            handle(*m, nowMs);
+        }
     }
     if (stage_ == MeetingStage::Ended) return;
     stepLinkState(nowMs);
@@ -208,7 +264,7 @@ void PeerConnection::handle(const ConnectMessage& m, int64_t nowMs) {
             break;
         case ConnectKind::RoundStart:
         case ConnectKind::Rematch:
-            break;  // the round's own, once it has the link
+            break;  // the round's own: kept for it as they come
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,7 +82,9 @@ public:
     // Players the host told that a game is running.
     int refusedCount() const;
 
-    // Once Ready: the link goes to the round, which owns it from then on.
+    // Once Ready: the link goes to the round, which owns it from then on. What came for the
+    // round while the meeting still read the link (the other side, ready first, may start the
+    // round at once) is the first the round receives, in the order it came.
     std::unique_ptr<NetLink> takeLink();
     NetLink* link() { return link_.get(); }
 
@@ -92,6 +95,7 @@ private:
     void sendConnect(ConnectKind kind, Delivery delivery, uint32_t stamp = 0, uint8_t delay = 0);
     void synchronise(int64_t nowMs);
     void stepLinkState(int64_t nowMs);
+    void holdForRound(std::vector<uint8_t> bytes);
 
     std::unique_ptr<NetLink> link_;
     MeetingSettings settings_;
@@ -107,6 +111,7 @@ private:
     int agreedDelay_ = 0;
     GameVersion otherVersion_;
     std::string problem_;
+    std::deque<std::vector<uint8_t>> forRound_;
 };
 
 }  // namespace quindle

@@ -85,6 +85,51 @@ TEST_F(Meeting, HostAndGuestGreetMeasureAndAgreeOnTheLargerDelay) {
     }
 }
 
+// The side that is ready first takes the link and starts the round at once; the other may read
+// that start in the same step as the Ready that makes it ready. Whatever came for the round so
+// goes on with the link, in the order it came.
+TEST_F(Meeting, WhatCameForTheRoundBeforeTheMeetingEndedComesWithTheLink) {
+    auto host = make(OnlineRole::Host);
+    auto guest = make(OnlineRole::Guest);
+    ConnectMessage start;
+    start.kind = ConnectKind::RoundStart;
+    start.version = thisGameVersion();
+    start.round = 1;
+    start.seed = 77;
+    const Bytes startBytes = encodeConnectMessage(start);
+    const Bytes roundBytes = {0xAB, 0x01, 0x02, 0x03};  // not a connection message
+
+    std::unique_ptr<NetLink> first;
+    PeerConnection* other = nullptr;
+    for (int frame = 0; frame < 2000 && !first; ++frame, now += frameMs) {
+        for (PeerConnection* side : {host.get(), guest.get()}) {
+            side->step(now);
+            if (ready(*side)) {
+                other = side == host.get() ? guest.get() : host.get();
+                ASSERT_FALSE(ready(*other));
+                first = side->takeLink();
+                first->send(startBytes, Delivery::Reliable);
+                first->send(roundBytes, Delivery::Unreliable);
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(run(
+        {other}, [&] { return ready(*other); }, 10));
+    auto link = other->takeLink();
+    ASSERT_TRUE(link);
+    std::vector<Bytes> forRound;
+    for (int i = 0; i < 64; ++i) {
+        const auto bytes = link->receive();
+        if (!bytes) break;
+        const auto m = decodeConnectMessage(*bytes);
+        if (m && (m->kind == ConnectKind::Ping || m->kind == ConnectKind::Pong)) continue;
+        forRound.push_back(*bytes);
+    }
+    EXPECT_EQ(forRound, (std::vector<Bytes>{startBytes, roundBytes}));
+}
+
 TEST_F(Meeting, AGuestOfAnotherProtocolIsRefusedAndBothSidesNameTheOthersVersion) {
     auto host = make(OnlineRole::Host);
     auto stranger = net.createLink();
