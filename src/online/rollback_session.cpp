@@ -7,7 +7,10 @@ namespace quindle::online {
 
 namespace {
 
-constexpr size_t checksumsSent = 4;
+// Checksums are compared every this many confirmed ticks, and at the round's last: a message
+// carries the newest such tick's checksum, again until a newer one is due, so a lost message
+// costs nothing and the other 19 ticks cost no bytes.
+constexpr int32_t checksumEvery = 20;
 // A cue that only a corrected run has is still worth hearing this many ticks late.
 constexpr int32_t lateCueTicks = 2;
 // The time sync: a side that estimates itself more than this many ticks ahead runs its ticks
@@ -271,11 +274,9 @@ std::vector<uint8_t> RollbackSession::takeMessage(int64_t nowUs) {
         if (sent < 0) sent = nowUs;
     }
     if (m.inputs.empty()) m.firstInputTick = static_cast<int32_t>(local_.size());
-    const int32_t firstSum =
-        std::max<int32_t>(0, confirmed_ + 1 - static_cast<int32_t>(checksumsSent));
-    m.firstChecksumTick = confirmed_ < 0 ? 0 : firstSum;
-    for (int32_t t = firstSum; t <= confirmed_; ++t) {
-        m.checksums.push_back(confirmedSums_[static_cast<size_t>(t)]);
+    if (confirmed_ >= 0) {
+        m.firstChecksumTick = finished() ? confirmed_ : confirmed_ - confirmed_ % checksumEvery;
+        m.checksums.push_back(confirmedSums_[static_cast<size_t>(m.firstChecksumTick)]);
     }
     lastMessageUs_ = nowUs;
     tickSinceMessage_ = false;

@@ -162,5 +162,43 @@ TEST(RollbackSession, MalformedOrContradictingMessagesAreDroppedAndCounted) {
     EXPECT_EQ(side.s.confirmedTick(), confirmed);
 }
 
+// Two sides that differ from tick `from` on (the other's checksums all wrong from there): the
+// difference is found within the 20 confirmed ticks between two compared checksums, and never
+// before it began. A message carries one checksum at most.
+TEST(RollbackSession, ADifferenceIsFoundWithinTwentyTicksOfItsStart) {
+    for (const int32_t from : {0, 13, 20, 47}) {
+        SCOPED_TRACE(from);
+        RollbackSession a(SessionSetup{42, 0, 1, 1}, 0);
+        RollbackSession b(SessionSetup{42, 0, 2, 1}, 0);
+        size_t mostSums = 0;
+        for (int64_t now = 0; now <= 120 * period && a.stats().firstDesyncTick < 0;
+             now += period / 5) {
+            while (a.tickDue(now)) a.runTick({Left, false}, now);
+            while (b.tickDue(now)) b.runTick({Right, false}, now);
+            if (a.messageDue(now)) {
+                const auto bytes = a.takeMessage(now);
+                b.receive(bytes.data(), bytes.size(), now);
+            }
+            if (b.messageDue(now)) {
+                const auto bytes = b.takeMessage(now);
+                auto decoded = online::decodeMessage(bytes.data(), bytes.size());
+                ASSERT_TRUE(decoded);
+                mostSums = std::max(mostSums, decoded->checksums.size());
+                for (size_t i = 0; i < decoded->checksums.size(); ++i) {
+                    if (decoded->firstChecksumTick + static_cast<int32_t>(i) >= from) {
+                        decoded->checksums[i] ^= 1u;
+                    }
+                }
+                const auto changed = online::encodeMessage(*decoded);
+                a.receive(changed.data(), changed.size(), now);
+            }
+        }
+        EXPECT_GE(a.stats().firstDesyncTick, from);
+        EXPECT_LT(a.stats().firstDesyncTick, from + 20);
+        EXPECT_EQ(b.stats().firstDesyncTick, -1);
+        EXPECT_EQ(mostSums, 1u);
+    }
+}
+
 }  // namespace
 }  // namespace quindle::test
