@@ -11,6 +11,10 @@ namespace {
 // carries the newest such tick's checksum, again until a newer one is due, so a lost message
 // costs nothing and the other 19 ticks cost no bytes.
 constexpr int32_t checksumEvery = 20;
+// The link keeps a side's messages in order, give or take a datagram held back a little: one
+// sent this many ticks before the newest already heard is from another round of the other's
+// (the next, begun while this side still listens for the end of this one).
+constexpr int32_t staleTicks = 2 * RollbackSession::window;
 // A cue that only a corrected run has is still worth hearing this many ticks late.
 constexpr int32_t lateCueTicks = 2;
 // The time sync: a side that estimates itself more than this many ticks ahead runs its ticks
@@ -200,7 +204,7 @@ void RollbackSession::receive(const uint8_t* bytes, size_t size, int64_t nowUs) 
     const NetMessage& m = *decoded;
     const int32_t inputEnd = m.firstInputTick + static_cast<int32_t>(m.inputs.size());
     if (m.ackTick >= static_cast<int32_t>(local_.size()) || inputEnd > furthest ||
-        m.senderTick > furthest)
+        m.senderTick > furthest || m.senderTick < newestRemoteTick_ - staleTicks)
         return reject();
     // Inputs already known must be the same again.
     for (int32_t t = m.firstInputTick; t < std::min(inputEnd, remoteCount); ++t) {

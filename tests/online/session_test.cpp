@@ -200,5 +200,44 @@ TEST(RollbackSession, ADifferenceIsFoundWithinTwentyTicksOfItsStart) {
     }
 }
 
+// The other side has begun its next round while this one still listens for the last ticks of
+// its own: the next round's messages, from tick 0 again, are dropped, never taken for this
+// round's (its inputs could match, its checksums never).
+TEST(RollbackSession, MessagesOfTheOthersNextRoundAreDropped) {
+    RollbackSession a(SessionSetup{42, 0, 1, 1}, 0);
+    RollbackSession b(SessionSetup{42, 0, 2, 1}, 0);
+    auto exchange = [&](RollbackSession& from, RollbackSession& to, int64_t now) {
+        if (!from.messageDue(now)) return;
+        const auto bytes = from.takeMessage(now);
+        to.receive(bytes.data(), bytes.size(), now);
+    };
+    int64_t now = 0;
+    for (; now <= 400 * period; now += period / 5) {
+        while (a.tickDue(now)) a.runTick({Left, false}, now);
+        while (b.tickDue(now)) b.runTick({Right, false}, now);
+        exchange(a, b, now);
+        exchange(b, a, now);
+    }
+    ASSERT_GE(a.confirmedTick(), 380);
+    const int32_t confirmed = a.confirmedTick();
+    const int64_t dropped = a.stats().malformedMessages;
+
+    // The next round, of another seed, played with the same inputs as this one.
+    RollbackSession next(SessionSetup{43, 1, 2, 1}, now);
+    int sent = 0;
+    for (const int64_t start = now; now <= start + 10 * period; now += period / 5) {
+        while (next.tickDue(now)) next.runTick({Right, false}, now);
+        if (next.messageDue(now)) {
+            const auto bytes = next.takeMessage(now);
+            a.receive(bytes.data(), bytes.size(), now);
+            ++sent;
+        }
+    }
+    ASSERT_GT(sent, 0);
+    EXPECT_EQ(a.stats().firstDesyncTick, -1);
+    EXPECT_EQ(a.stats().malformedMessages, dropped + sent);
+    EXPECT_EQ(a.confirmedTick(), confirmed);
+}
+
 }  // namespace
 }  // namespace quindle::test
