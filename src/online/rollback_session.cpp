@@ -262,7 +262,13 @@ void RollbackSession::receive(const uint8_t* bytes, size_t size, int64_t nowUs) 
 }
 
 bool RollbackSession::messageDue(int64_t nowUs) const {
-    return tickSinceMessage_ || nowUs - lastMessageUs_ >= tickPeriodUs;
+    if (tickSinceMessage_) return true;
+    if (nowUs - lastMessageUs_ < tickPeriodUs) return false;
+    // A tick about to run sends its own message: a side whose ticks the time sync stretches
+    // sends one a tick, not two. A tick overdue (a driver holding the round) waits for none.
+    const bool tickSoon =
+        tickDue(nextDueUs_) && nextDueUs_ > nowUs && nextDueUs_ - nowUs < tickPeriodUs / 2;
+    return !tickSoon;
 }
 
 std::vector<uint8_t> RollbackSession::takeMessage(int64_t nowUs) {

@@ -239,5 +239,43 @@ TEST(RollbackSession, MessagesOfTheOthersNextRoundAreDropped) {
     EXPECT_EQ(a.confirmedTick(), confirmed);
 }
 
+// A side ahead of the other stretches its ticks; it still sends one message a tick, and a side
+// that runs no tick (stalled, or held by its driver) one a period.
+TEST(RollbackSession, OneMessageATickOrAPeriod) {
+    RollbackSession a(SessionSetup{42, 0, 1, 1}, 0);
+    RollbackSession b(SessionSetup{42, 0, 2, 1}, 4 * period);  // starts four ticks later
+    int64_t now = 0;
+    int sentByA = 0;
+    for (; now <= 200 * period; now += 1000) {
+        while (a.tickDue(now)) a.runTick({Left, false}, now);
+        if (now >= 4 * period) {
+            while (b.tickDue(now)) b.runTick({Right, false}, now);
+        }
+        if (a.messageDue(now)) {
+            const auto bytes = a.takeMessage(now);
+            if (now >= 4 * period) b.receive(bytes.data(), bytes.size(), now);
+            ++sentByA;
+        }
+        if (now >= 4 * period && b.messageDue(now)) {
+            const auto bytes = b.takeMessage(now);
+            a.receive(bytes.data(), bytes.size(), now);
+        }
+    }
+    ASSERT_GT(a.stats().slowedTicks, 0);
+    EXPECT_LE(sentByA, a.stats().ticksRun + 1);
+
+    // Held: no tick runs, overdue or not, and a message goes every period.
+    int held = 0;
+    const int64_t from = now;
+    for (; now < from + 10 * period; now += 1000) {
+        if (a.messageDue(now)) {
+            (void)a.takeMessage(now);
+            ++held;
+        }
+    }
+    EXPECT_GE(held, 9);
+    EXPECT_LE(held, 11);
+}
+
 }  // namespace
 }  // namespace quindle::test
