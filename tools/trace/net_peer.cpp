@@ -170,8 +170,8 @@ private:
 
 // With --stats, `begin round K` as a round starts, and after its round line: `stats round K
 // seconds S sent B received B stall_ms M lead L again_p99 P again H0,...,H8 lost N lost_at_ms W
-// lost_for_ms D` (`again` counts the new ticks by how many ticks were run again before them, 8
-// and more at 8).
+// lost_for_ms D desync_tick T` (`again` counts the new ticks by how many ticks were run again
+// before them, 8 and more at 8; T is the first tick whose checksums differed, -1 none).
 void Peer::printStats(int round, const online::RollbackSession& session) const {
     const auto& again = session.stats().runAgainPerTick;
     int64_t all = 0;
@@ -189,7 +189,8 @@ void Peer::printStats(int round, const online::RollbackSession& session) const {
               << " again_p99 " << p99 << " again ";
     for (size_t i = 0; i < again.size(); ++i) std::cout << (i ? "," : "") << again[i];
     std::cout << " lost " << stats_.lostCount << " lost_at_ms " << stats_.firstLostAtMs
-              << " lost_for_ms " << stats_.longestLostMs << std::endl;
+              << " lost_for_ms " << stats_.longestLostMs << " desync_tick "
+              << session.stats().firstDesyncTick << std::endl;
 }
 
 void Peer::pump(online::RollbackSession* session, int64_t nowUs) {
