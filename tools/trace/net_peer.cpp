@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "online/bot.h"
 #include "online/handshake.h"
@@ -64,6 +65,9 @@ struct RoundStats {
     int lostCount = 0;           // times the link fell silent for longer than lostAfterMs
     int64_t firstLostAtMs = -1;  // wall clock (ms since the epoch) of the first
     int64_t longestLostMs = 0;   // from showing "CONNECTION LOST" to the next message
+    // When each tick first ran, on the wall clock: a script sets the two sides' beside each
+    // other for how far one truly ran ahead of the other.
+    std::vector<int64_t> tickWallMs;
 };
 
 int64_t realMs() {
@@ -171,7 +175,9 @@ private:
 // With --stats, `begin round K` as a round starts, and after its round line: `stats round K
 // seconds S sent B received B stall_ms M lead L again_p99 P again H0,...,H8 lost N lost_at_ms W
 // lost_for_ms D desync_tick T` (`again` counts the new ticks by how many ticks were run again
-// before them, 8 and more at 8; T is the first tick whose checksums differed, -1 none).
+// before them, 8 and more at 8; T is the first tick whose checksums differed, -1 none), then
+// `tick_times round K first_ms W steps D1,D2,...`: tick 0 first ran at wall clock W (ms since
+// the epoch), tick k Dk ms after tick k - 1.
 void Peer::printStats(int round, const online::RollbackSession& session) const {
     const auto& again = session.stats().runAgainPerTick;
     int64_t all = 0;
@@ -191,6 +197,12 @@ void Peer::printStats(int round, const online::RollbackSession& session) const {
     std::cout << " lost " << stats_.lostCount << " lost_at_ms " << stats_.firstLostAtMs
               << " lost_for_ms " << stats_.longestLostMs << " desync_tick "
               << session.stats().firstDesyncTick << std::endl;
+    std::cout << "tick_times round " << round << " first_ms "
+              << (stats_.tickWallMs.empty() ? -1 : stats_.tickWallMs.front()) << " steps ";
+    for (size_t i = 1; i < stats_.tickWallMs.size(); ++i) {
+        std::cout << (i > 1 ? "," : "") << stats_.tickWallMs[i] - stats_.tickWallMs[i - 1];
+    }
+    std::cout << std::endl;
 }
 
 void Peer::pump(online::RollbackSession* session, int64_t nowUs) {
@@ -253,7 +265,10 @@ bool Peer::playRound(int round) {
         if (link_->state() != LinkState::Connected) break;
         if (session.stats().firstDesyncTick >= 0) break;
         if (!done()) {
-            while (session.tickDue(now)) session.runTick(bot.decide(session.current()), now);
+            while (session.tickDue(now)) {
+                session.runTick(bot.decide(session.current()), now);
+                if (o_.stats) stats_.tickWallMs.push_back(wallMs());
+            }
         } else if (!saidDone) {
             send(ConnectKind::Rematch, round + 1);
             saidDone = true;
