@@ -7,7 +7,14 @@ namespace quindle::online {
 
 namespace {
 
-constexpr size_t checksumsSent = 4;
+// Checksums are compared every this many confirmed ticks, and at the round's last: a message
+// carries the newest such tick's checksum, again until a newer one is due, so a lost message
+// costs nothing and the other 19 ticks cost no bytes.
+constexpr int32_t checksumEvery = 20;
+// The link keeps a side's messages in order, give or take a datagram held back a little: one
+// sent this many ticks before the newest already heard is from another round of the other's
+// (the next, begun while this side still listens for the end of this one).
+constexpr int32_t staleTicks = 2 * RollbackSession::window;
 // A cue that only a corrected run has is still worth hearing this many ticks late.
 constexpr int32_t lateCueTicks = 2;
 // The time sync: a side that estimates itself more than this many ticks ahead runs its ticks
@@ -197,7 +204,7 @@ void RollbackSession::receive(const uint8_t* bytes, size_t size, int64_t nowUs) 
     const NetMessage& m = *decoded;
     const int32_t inputEnd = m.firstInputTick + static_cast<int32_t>(m.inputs.size());
     if (m.ackTick >= static_cast<int32_t>(local_.size()) || inputEnd > furthest ||
-        m.senderTick > furthest)
+        m.senderTick > furthest || m.senderTick < newestRemoteTick_ - staleTicks)
         return reject();
     // Inputs already known must be the same again.
     for (int32_t t = m.firstInputTick; t < std::min(inputEnd, remoteCount); ++t) {
@@ -255,7 +262,13 @@ void RollbackSession::receive(const uint8_t* bytes, size_t size, int64_t nowUs) 
 }
 
 bool RollbackSession::messageDue(int64_t nowUs) const {
-    return tickSinceMessage_ || nowUs - lastMessageUs_ >= tickPeriodUs;
+    if (tickSinceMessage_) return true;
+    if (nowUs - lastMessageUs_ < tickPeriodUs) return false;
+    // A tick about to run sends its own message: a side whose ticks the time sync stretches
+    // sends one a tick, not two. A tick overdue (a driver holding the round) waits for none.
+    const bool tickSoon =
+        tickDue(nextDueUs_) && nextDueUs_ > nowUs && nextDueUs_ - nowUs < tickPeriodUs / 2;
+    return !tickSoon;
 }
 
 std::vector<uint8_t> RollbackSession::takeMessage(int64_t nowUs) {
@@ -271,11 +284,9 @@ std::vector<uint8_t> RollbackSession::takeMessage(int64_t nowUs) {
         if (sent < 0) sent = nowUs;
     }
     if (m.inputs.empty()) m.firstInputTick = static_cast<int32_t>(local_.size());
-    const int32_t firstSum =
-        std::max<int32_t>(0, confirmed_ + 1 - static_cast<int32_t>(checksumsSent));
-    m.firstChecksumTick = confirmed_ < 0 ? 0 : firstSum;
-    for (int32_t t = firstSum; t <= confirmed_; ++t) {
-        m.checksums.push_back(confirmedSums_[static_cast<size_t>(t)]);
+    if (confirmed_ >= 0) {
+        m.firstChecksumTick = finished() ? confirmed_ : confirmed_ - confirmed_ % checksumEvery;
+        m.checksums.push_back(confirmedSums_[static_cast<size_t>(m.firstChecksumTick)]);
     }
     lastMessageUs_ = nowUs;
     tickSinceMessage_ = false;

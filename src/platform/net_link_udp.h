@@ -10,8 +10,11 @@ namespace quindle {
 
 struct UdpLinkTimings {
     int connectAttemptMs = 2000;
-    // Longer than any pause a round rides out (it waits 5 s for a peer that went quiet).
-    int peerTimeoutMs = 10000;
+    // Longer than any pause a round rides out (it waits 5 s for a peer that went quiet), with
+    // room for ENet's resending after one: each resend of a message lost in a silence waits
+    // twice as long as the one before, so after a 3 s cut the next may come 5 s later, and the
+    // one after that 10 s later; a link that gave up at 10 s dropped a round that had gone on.
+    int peerTimeoutMs = 30000;
 };
 
 std::unique_ptr<NetLink> createUdpLink(const UdpLinkTimings& timings);

@@ -162,5 +162,120 @@ TEST(RollbackSession, MalformedOrContradictingMessagesAreDroppedAndCounted) {
     EXPECT_EQ(side.s.confirmedTick(), confirmed);
 }
 
+// Two sides that differ from tick `from` on (the other's checksums all wrong from there): the
+// difference is found within the 20 confirmed ticks between two compared checksums, and never
+// before it began. A message carries one checksum at most.
+TEST(RollbackSession, ADifferenceIsFoundWithinTwentyTicksOfItsStart) {
+    for (const int32_t from : {0, 13, 20, 47}) {
+        SCOPED_TRACE(from);
+        RollbackSession a(SessionSetup{42, 0, 1, 1}, 0);
+        RollbackSession b(SessionSetup{42, 0, 2, 1}, 0);
+        size_t mostSums = 0;
+        for (int64_t now = 0; now <= 120 * period && a.stats().firstDesyncTick < 0;
+             now += period / 5) {
+            while (a.tickDue(now)) a.runTick({Left, false}, now);
+            while (b.tickDue(now)) b.runTick({Right, false}, now);
+            if (a.messageDue(now)) {
+                const auto bytes = a.takeMessage(now);
+                b.receive(bytes.data(), bytes.size(), now);
+            }
+            if (b.messageDue(now)) {
+                const auto bytes = b.takeMessage(now);
+                auto decoded = online::decodeMessage(bytes.data(), bytes.size());
+                ASSERT_TRUE(decoded);
+                mostSums = std::max(mostSums, decoded->checksums.size());
+                for (size_t i = 0; i < decoded->checksums.size(); ++i) {
+                    if (decoded->firstChecksumTick + static_cast<int32_t>(i) >= from) {
+                        decoded->checksums[i] ^= 1u;
+                    }
+                }
+                const auto changed = online::encodeMessage(*decoded);
+                a.receive(changed.data(), changed.size(), now);
+            }
+        }
+        EXPECT_GE(a.stats().firstDesyncTick, from);
+        EXPECT_LT(a.stats().firstDesyncTick, from + 20);
+        EXPECT_EQ(b.stats().firstDesyncTick, -1);
+        EXPECT_EQ(mostSums, 1u);
+    }
+}
+
+// The other side has begun its next round while this one still listens for the last ticks of
+// its own: the next round's messages, from tick 0 again, are dropped, never taken for this
+// round's (its inputs could match, its checksums never).
+TEST(RollbackSession, MessagesOfTheOthersNextRoundAreDropped) {
+    RollbackSession a(SessionSetup{42, 0, 1, 1}, 0);
+    RollbackSession b(SessionSetup{42, 0, 2, 1}, 0);
+    auto exchange = [&](RollbackSession& from, RollbackSession& to, int64_t now) {
+        if (!from.messageDue(now)) return;
+        const auto bytes = from.takeMessage(now);
+        to.receive(bytes.data(), bytes.size(), now);
+    };
+    int64_t now = 0;
+    for (; now <= 400 * period; now += period / 5) {
+        while (a.tickDue(now)) a.runTick({Left, false}, now);
+        while (b.tickDue(now)) b.runTick({Right, false}, now);
+        exchange(a, b, now);
+        exchange(b, a, now);
+    }
+    ASSERT_GE(a.confirmedTick(), 380);
+    const int32_t confirmed = a.confirmedTick();
+    const int64_t dropped = a.stats().malformedMessages;
+
+    // The next round, of another seed, played with the same inputs as this one.
+    RollbackSession next(SessionSetup{43, 1, 2, 1}, now);
+    int sent = 0;
+    for (const int64_t start = now; now <= start + 10 * period; now += period / 5) {
+        while (next.tickDue(now)) next.runTick({Right, false}, now);
+        if (next.messageDue(now)) {
+            const auto bytes = next.takeMessage(now);
+            a.receive(bytes.data(), bytes.size(), now);
+            ++sent;
+        }
+    }
+    ASSERT_GT(sent, 0);
+    EXPECT_EQ(a.stats().firstDesyncTick, -1);
+    EXPECT_EQ(a.stats().malformedMessages, dropped + sent);
+    EXPECT_EQ(a.confirmedTick(), confirmed);
+}
+
+// A side ahead of the other stretches its ticks; it still sends one message a tick, and a side
+// that runs no tick (stalled, or held by its driver) one a period.
+TEST(RollbackSession, OneMessageATickOrAPeriod) {
+    RollbackSession a(SessionSetup{42, 0, 1, 1}, 0);
+    RollbackSession b(SessionSetup{42, 0, 2, 1}, 4 * period);  // starts four ticks later
+    int64_t now = 0;
+    int sentByA = 0;
+    for (; now <= 200 * period; now += 1000) {
+        while (a.tickDue(now)) a.runTick({Left, false}, now);
+        if (now >= 4 * period) {
+            while (b.tickDue(now)) b.runTick({Right, false}, now);
+        }
+        if (a.messageDue(now)) {
+            const auto bytes = a.takeMessage(now);
+            if (now >= 4 * period) b.receive(bytes.data(), bytes.size(), now);
+            ++sentByA;
+        }
+        if (now >= 4 * period && b.messageDue(now)) {
+            const auto bytes = b.takeMessage(now);
+            a.receive(bytes.data(), bytes.size(), now);
+        }
+    }
+    ASSERT_GT(a.stats().slowedTicks, 0);
+    EXPECT_LE(sentByA, a.stats().ticksRun + 1);
+
+    // Held: no tick runs, overdue or not, and a message goes every period.
+    int held = 0;
+    const int64_t from = now;
+    for (; now < from + 10 * period; now += 1000) {
+        if (a.messageDue(now)) {
+            (void)a.takeMessage(now);
+            ++held;
+        }
+    }
+    EXPECT_GE(held, 9);
+    EXPECT_LE(held, 11);
+}
+
 }  // namespace
 }  // namespace quindle::test

@@ -25,8 +25,9 @@ int usage() {
     std::cerr << "usage: " << toolName << " [SCRIPT]  (reads standard input without SCRIPT)\n"
               << "       " << toolName << " --replay FILE\n"
               << "       " << toolName
-              << " --host PORT --rounds N --seed S [--delay D] [--speed X] [--ticks T]\n"
-              << "       " << toolName << " --join HOST:PORT --rounds N [--speed X] [--ticks T]\n";
+              << " --host PORT --rounds N --seed S [--delay D] [--speed X] [--ticks T] [--stats]\n"
+              << "       " << toolName
+              << " --join HOST:PORT --rounds N [--speed X] [--ticks T] [--stats]\n";
     return badInput;
 }
 

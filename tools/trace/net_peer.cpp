@@ -1,14 +1,20 @@
 // quindle-trace --host / --join: a headless peer that plays bot rounds over the real link and
 // prints one line a round. Every wait is bounded; the clock is the machine's, sped up by
-// --speed on both sides alike.
+// --speed on both sides alike. With --stats a second line a round tells how the link treated
+// it: what went each way, the longest stall, the largest lead, the ticks run again, and when
+// the game would have shown "CONNECTION LOST".
 #include "net_peer.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "online/bot.h"
 #include "online/handshake.h"
@@ -29,7 +35,13 @@ constexpr int64_t barrierWaitMs = 30000;
 // A round longer than this, in real time, is given up.
 constexpr int64_t roundWaitMs = 600000;
 constexpr int64_t silentMs = 6000;
-constexpr int64_t lingerMs = 500;
+// The game holds its round and shows "CONNECTION LOST" after this long without a message.
+constexpr int64_t lostAfterMs = 1000;
+// The host says goodbye first, after a short linger; the guest waits for that goodbye, so its
+// word that it finished the last round still gets through when it was lost on the way and the
+// link, after a cut, is slow to send it again.
+constexpr int64_t hostLingerMs = 500;
+constexpr int64_t guestLingerMs = 8000;
 
 struct PeerOptions {
     bool host = false;
@@ -40,10 +52,33 @@ struct PeerOptions {
     int delay = -1;
     int speed = 1;
     int ticks = 0;  // 0: no cap
+    bool stats = false;
+};
+
+// What --stats prints about one round; times are real milliseconds, whatever the speed.
+struct RoundStats {
+    int64_t beganMs = 0;
+    int64_t sentBytes = 0;  // our messages, round and connection ones alike
+    int64_t receivedBytes = 0;
+    int64_t longestStallMs = 0;
+    double largestLead = 0.0;
+    int lostCount = 0;           // times the link fell silent for longer than lostAfterMs
+    int64_t firstLostAtMs = -1;  // wall clock (ms since the epoch) of the first
+    int64_t longestLostMs = 0;   // from showing "CONNECTION LOST" to the next message
+    // When each tick first ran, on the wall clock: a script sets the two sides' beside each
+    // other for how far one truly ran ahead of the other.
+    std::vector<int64_t> tickWallMs;
 };
 
 int64_t realMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// The wall clock, so a script can set these times beside the moment it cut the link.
+int64_t wallMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -58,6 +93,10 @@ std::optional<PeerOptions> parse(int argc, char** argv) {
     long v = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--stats") {
+            o.stats = true;
+            continue;
+        }
         if (i + 1 >= argc) return std::nullopt;
         const char* next = argv[++i];
         if (a == "--host" && readInt(next, 1, 65535, v)) {
@@ -95,7 +134,7 @@ public:
     bool playRound(int round);
     // What is queued still goes out before the goodbye: the other side may be waiting for it.
     void close() {
-        const int64_t until = realMs() + lingerMs;
+        const int64_t until = realMs() + (o_.host ? hostLingerMs : guestLingerMs);
         while (realMs() < until && link_->state() == LinkState::Connected) {
             link_->service(1);
             while (link_->receive()) {
@@ -112,8 +151,13 @@ private:
         m.round = static_cast<uint16_t>(round);
         m.seed = seed;
         m.parity = parity;
-        link_->send(encodeConnectMessage(m), Delivery::Reliable);
+        sendBytes(encodeConnectMessage(m), Delivery::Reliable);
     }
+    void sendBytes(const std::vector<uint8_t>& bytes, Delivery delivery) {
+        stats_.sentBytes += static_cast<int64_t>(bytes.size());
+        link_->send(bytes, delivery);
+    }
+    void printStats(int round, const online::RollbackSession& session) const;
     // Services the link; round messages go to the session, if any.
     void pump(online::RollbackSession* session, int64_t nowUs);
     int64_t gameUs() const { return (realMs() - startMs_) * 1000 * o_.speed; }
@@ -125,7 +169,41 @@ private:
     int64_t heardMs_ = realMs();
     std::optional<ConnectMessage> start_;
     int doneRound_ = 0;  // the last round the other side said it had finished
+    RoundStats stats_;
 };
+
+// With --stats, `begin round K` as a round starts, and after its round line: `stats round K
+// seconds S sent B received B stall_ms M lead L again_p99 P again H0,...,H8 lost N lost_at_ms W
+// lost_for_ms D desync_tick T` (`again` counts the new ticks by how many ticks were run again
+// before them, 8 and more at 8; T is the first tick whose checksums differed, -1 none), then
+// `tick_times round K first_ms W steps D1,D2,...`: tick 0 first ran at wall clock W (ms since
+// the epoch), tick k Dk ms after tick k - 1.
+void Peer::printStats(int round, const online::RollbackSession& session) const {
+    const auto& again = session.stats().runAgainPerTick;
+    int64_t all = 0;
+    for (const int64_t n : again) all += n;
+    // The least count that at least 99 in 100 new ticks stay within.
+    size_t p99 = 0;
+    for (int64_t seen = 0; p99 < again.size(); ++p99) {
+        seen += again[p99];
+        if (all == 0 || seen * 100 >= all * 99) break;
+    }
+    std::cout << "stats round " << round << " seconds "
+              << static_cast<double>(realMs() - stats_.beganMs) / 1000.0 << " sent "
+              << stats_.sentBytes << " received " << stats_.receivedBytes << " stall_ms "
+              << stats_.longestStallMs << " lead " << std::round(stats_.largestLead * 100) / 100
+              << " again_p99 " << p99 << " again ";
+    for (size_t i = 0; i < again.size(); ++i) std::cout << (i ? "," : "") << again[i];
+    std::cout << " lost " << stats_.lostCount << " lost_at_ms " << stats_.firstLostAtMs
+              << " lost_for_ms " << stats_.longestLostMs << " desync_tick "
+              << session.stats().firstDesyncTick << std::endl;
+    std::cout << "tick_times round " << round << " first_ms "
+              << (stats_.tickWallMs.empty() ? -1 : stats_.tickWallMs.front()) << " steps ";
+    for (size_t i = 1; i < stats_.tickWallMs.size(); ++i) {
+        std::cout << (i > 1 ? "," : "") << stats_.tickWallMs[i] - stats_.tickWallMs[i - 1];
+    }
+    std::cout << std::endl;
+}
 
 void Peer::pump(online::RollbackSession* session, int64_t nowUs) {
     link_->service(0);
@@ -133,6 +211,7 @@ void Peer::pump(online::RollbackSession* session, int64_t nowUs) {
         const auto bytes = link_->receive();
         if (!bytes) break;
         heardMs_ = realMs();
+        stats_.receivedBytes += static_cast<int64_t>(bytes->size());
         if (const auto m = decodeConnectMessage(*bytes)) {
             if (m->kind == ConnectKind::RoundStart) start_ = m;
             if (m->kind == ConnectKind::Rematch) doneRound_ = m->round - 1;
@@ -166,11 +245,16 @@ bool Peer::playRound(int round) {
     setup.inputDelay = delay_;
     startMs_ = realMs();
     heardMs_ = realMs();
+    stats_ = RoundStats{};
+    stats_.beganMs = startMs_;
+    if (o_.stats) std::cout << "begin round " << round << std::endl;
     online::RollbackSession session(setup, gameUs());
     online::Bot bot(seed ^ static_cast<uint32_t>(setup.localPlayer * 7919), setup.localPlayer);
     const int32_t cap = o_.ticks > 0 ? o_.ticks : online::NetMessage::maxTick;
     auto done = [&] { return session.finished() || session.confirmedTick() >= cap - 1; };
     bool saidDone = false;
+    int64_t stallSinceMs = -1;
+    int64_t lostSinceMs = -1;
     const int64_t until = realMs() + roundWaitMs;
     // Until both sides are done with the round: this side keeps answering, so the other
     // confirms its last ticks too.
@@ -181,12 +265,34 @@ bool Peer::playRound(int round) {
         if (link_->state() != LinkState::Connected) break;
         if (session.stats().firstDesyncTick >= 0) break;
         if (!done()) {
-            while (session.tickDue(now)) session.runTick(bot.decide(session.current()), now);
+            while (session.tickDue(now)) {
+                session.runTick(bot.decide(session.current()), now);
+                if (o_.stats) stats_.tickWallMs.push_back(wallMs());
+            }
         } else if (!saidDone) {
             send(ConnectKind::Rematch, round + 1);
             saidDone = true;
         }
-        if (session.messageDue(now)) link_->send(session.takeMessage(now), Delivery::Unreliable);
+        if (session.messageDue(now)) sendBytes(session.takeMessage(now), Delivery::Unreliable);
+        const int64_t real = realMs();
+        if (!done() && session.stalled()) {
+            if (stallSinceMs < 0) stallSinceMs = real;
+            stats_.longestStallMs = std::max(stats_.longestStallMs, real - stallSinceMs);
+        } else {
+            stallSinceMs = -1;
+        }
+        if (!done())
+            stats_.largestLead = std::max(stats_.largestLead, std::abs(session.leadTicks()));
+        if (real - heardMs_ > lostAfterMs) {
+            if (lostSinceMs < 0) {
+                lostSinceMs = real;
+                ++stats_.lostCount;
+                if (stats_.firstLostAtMs < 0) stats_.firstLostAtMs = wallMs();
+            }
+        } else if (lostSinceMs >= 0) {
+            stats_.longestLostMs = std::max(stats_.longestLostMs, heardMs_ - lostSinceMs);
+            lostSinceMs = -1;
+        }
         if (saidDone && doneRound_ >= round) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -197,6 +303,7 @@ bool Peer::playRound(int round) {
     std::cout << "round " << round << " outcome " << (session.finished() ? session.outcome() : 0)
               << " ticks " << last + 1 << " checksum " << (sum ? *sum : 0u) << " rollbacks "
               << session.stats().rollbacks << std::endl;
+    if (o_.stats) printStats(round, session);
     return agreed;
 }
 
@@ -210,8 +317,9 @@ int runNetPeer(int argc, char** argv) {
     const auto o = parse(argc, argv);
     if (!o) {
         std::cerr << "usage: quindle-trace --host PORT --rounds N --seed S [--delay D] "
-                     "[--speed X] [--ticks T]\n"
-                     "       quindle-trace --join HOST:PORT --rounds N [--speed X] [--ticks T]\n";
+                     "[--speed X] [--ticks T] [--stats]\n"
+                     "       quindle-trace --join HOST:PORT --rounds N [--speed X] [--ticks T] "
+                     "[--stats]\n";
         return 2;
     }
     std::unique_ptr<NetLink> link = createUdpLink();
