@@ -61,6 +61,10 @@ constexpr int youY[2] = {72, 288};
 constexpr int roundTripX = 4, roundTripY = 4;
 constexpr int noticeY = 334;  // where the connection screens put their first line
 constexpr int tallyY = 200;
+// The dark band under a line over the holds: the font's height and a margin, three quarters
+// black.
+constexpr int lineHeight = 10, bandMargin = 3;
+constexpr float bandOpacity = 0.75f;
 constexpr int questionY = 440;
 
 enum class RoundEnd {
@@ -94,6 +98,7 @@ private:
     void notice(const std::string& line);
     void drawRound(const online::NetSnapshot& shown, int roundTripMs);
     int shownRoundTrip(int roundTripMs) const;
+    void drawTextOnBand(const std::string& line, int y);
 
     Game& game_;
     Platform& p_;
@@ -185,6 +190,19 @@ bool OnlineRounds::countIn() {
         drawText(game_, std::to_string(countFrom - step), centred, noticeY);
         p_.presentFrame(Present::Paced);
     }
+}
+
+// A line over the holds, on a dark band across the screen so that the bags beneath it do not
+// swallow its letters.
+void OnlineRounds::drawTextOnBand(const std::string& line, int y) {
+    p_.setBlendMode(BlendMode::Alpha);
+    p_.setDrawAlpha(bandOpacity);
+    p_.setDrawColour(0, 0, 0);
+    p_.drawRect(0, y - bandMargin, screenWidth, lineHeight + 2 * bandMargin);
+    p_.setBlendMode(BlendMode::Masked);
+    p_.setDrawAlpha(1.0f);
+    p_.setDrawColour(white, white, white);
+    drawText(game_, line, centred, y);
 }
 
 int OnlineRounds::shownRoundTrip(int roundTripMs) const {
@@ -384,9 +402,9 @@ bool OnlineRounds::rematch(RoundEnd end, int outcome) {
         if (end == RoundEnd::OutOfSync) {
             drawText(game_, "OUT OF SYNC. ROUND NOT COUNTED", centred, noticeY);
         }
-        drawText(game_, onlineTallyText(wins_, losses_), centred, tallyY);
-        drawText(game_, asked ? "WAITING FOR YOUR OPPONENT" : "SPACE FOR A REMATCH. ESC TO LEAVE",
-                 centred, questionY);
+        drawTextOnBand(onlineTallyText(wins_, losses_), tallyY);
+        drawTextOnBand(asked ? "WAITING FOR YOUR OPPONENT" : "SPACE FOR A REMATCH. ESC TO LEAVE",
+                       questionY);
         p_.presentFrame(Present::Paced);
     }
     return false;
