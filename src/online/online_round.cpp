@@ -43,6 +43,7 @@ constexpr int64_t rematchWaitMs = 120000;
 constexpr int64_t noticeShownMs = 10000;
 constexpr int64_t countStepMs = 700;
 constexpr int countFrom = 3;
+// The round trip shown stays this long before the next measure replaces it.
 constexpr int64_t tripShownForMs = 1000;
 // The longest a round waits when nothing new is to be shown: a tick.
 constexpr int idleMs = 50;
@@ -296,8 +297,7 @@ RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
         lastShown_ = lost ? session.confirmedState() : session.current();
         const int64_t left = lost ? (lostAfterMs + lostForMs - silentMs + 999) / 1000 : 0;
         // A frame only when what it shows changed (a tick run, or run again after a
-        // correction, the round trip, the countdown), as a local round draws once a tick; in
-        // between, the link is looked at again a frame later.
+        // correction, the round trip, the countdown), as a local round draws once a tick.
         // The round trip shown changes once a second at most: a number that flickers with
         // every message cannot be read.
         if (now - tripShownAt >= tripShownForMs) {
