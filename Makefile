@@ -36,9 +36,21 @@ run: all
 check: test-deps all
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) -L '^(unit|scenario|realtime)$$'
 
-# Configured again after the test tools arrived, so the tests are part of the build.
+# Configured again after the test tools arrived, so the tests are part of the build. The
+# headless suite runs first, in parallel; then the tests that drive the real game under Xvfb
+# (label display), DISPLAY_JOBS at a time and never beside the headless suite. Both parts run
+# even when the first fails.
+DISPLAY_JOBS ?= 2
+CTEST := ctest --test-dir $(BUILD) --output-on-failure --no-tests=ignore
 test: test-deps all
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_ARGS)
+	@n=$$(ctest --test-dir $(BUILD) -N $(CTEST_ARGS) | sed -n 's/^Total Tests: //p'); \
+	  [ "$${n:-0}" -gt 0 ] || { echo "no tests to run"; exit 1; }
+	@status=0; \
+	  echo "$(CTEST) -j $(JOBS) -LE '^display$$' $(CTEST_ARGS)"; \
+	  $(CTEST) -j $(JOBS) -LE '^display$$' $(CTEST_ARGS) || status=1; \
+	  echo "$(CTEST) -j $(DISPLAY_JOBS) -L '^display$$' $(CTEST_ARGS)"; \
+	  $(CTEST) -j $(DISPLAY_JOBS) -L '^display$$' $(CTEST_ARGS) || status=1; \
+	  exit $$status
 
 bench: test-deps all
 	bash bench/run $(BUILD)
