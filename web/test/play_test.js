@@ -2,7 +2,8 @@
 // server on this machine, starts the game, and reads the picture from screenshots: the title,
 // the main menu, a round with bags thrown by the keys, Esc back to the title, the page never
 // scrolled by the game's keys; then an option changed, the game quit from its title, the page
-// reloaded and the option found as set. Hiding the tab pauses a round; a joypad attached while
+// reloaded and the option found as set. The full-screen button and F11 go to full screen and
+// back, with the right word on Esc. Hiding the tab pauses a round; a joypad attached while
 // the game runs (a stand-in for the browser's gamepad interface) opens the menu; a touch device
 // is told that the game needs a keyboard or a joypad. No console errors all along.
 //   node web/test/play_test.js [build-web] [folder for the screenshots]
@@ -203,6 +204,38 @@ async function main() {
     if (sound !== 'running') throw new Error(`the sound is ${sound}, not running`);
     if (!looks.backgroundOn(p)) throw new Error('the title has no background');
     await notScrolled('the start');
+
+    step = 'going full screen and back';
+    const fullScreen = () => page.evaluate(() => {
+      const full = document.fullscreenElement;
+      return { id: full ? full.id : '', note: document.getElementById('escape-note').textContent,
+        width: document.getElementById('canvas').getBoundingClientRect().width,
+        lock: !!(navigator.keyboard && navigator.keyboard.lock) };
+    });
+    await page.click('#fullscreen');
+    let full = await waitFor('full screen after the button', async () => {
+      const f = await fullScreen();
+      return f.id === 'screen' && f.note ? f : null;
+    }, 10000);
+    // Where the browser locks the keyboard, Esc reaches the game; the note says which holds.
+    const wantedNote = full.lock ? 'Hold Esc to leave full screen.' :
+      'Esc leaves full screen; the game does not see it there.';
+    if (full.note !== wantedNote) throw new Error(`full screen says "${full.note}"`);
+    console.log(`full screen: ${full.lock ? 'keyboard locked, Esc reaches the game' : 'no keyboard lock'}`);
+    if (full.width % 640 !== 0) throw new Error(`the full-screen picture is ${full.width} px wide`);
+    if (!looks.title(await see('1-title-full-screen'))) throw new Error('full screen hides the title');
+    await tap('F11');
+    full = await waitFor('the window again after F11', async () => {
+      const f = await fullScreen();
+      return f.id === '' ? f : null;
+    }, 10000);
+    if (full.note !== '') throw new Error(`out of full screen the page still says "${full.note}"`);
+    await tap('F11');
+    await waitFor('full screen after F11', async () => (await fullScreen()).id === 'screen', 10000);
+    await tap('F11');
+    await waitFor('the window after F11 again', async () => (await fullScreen()).id === '', 10000);
+    if (!looks.title(await picture(page))) throw new Error('the title is gone after full screen');
+    await notScrolled('full screen');
 
     step = 'opening the main menu';
     await pressUntil('Space', 'the main menu after Space', looks.menu);
