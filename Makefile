@@ -40,7 +40,7 @@ check: test-deps all
 # headless suite runs first, in parallel; then the tests that drive the real game under Xvfb
 # (label display), DISPLAY_JOBS at a time and never beside the headless suite. Both parts run
 # even when the first fails.
-DISPLAY_JOBS ?= 2
+DISPLAY_JOBS ?= 3
 CTEST := ctest --test-dir $(BUILD) --output-on-failure --no-tests=ignore
 test: test-deps all
 	@n=$$(ctest --test-dir $(BUILD) -N $(CTEST_ARGS) | sed -n 's/^Total Tests: //p'); \
