@@ -163,6 +163,8 @@ std::optional<ConnectMessage> decodeConnectMessage(const uint8_t* data, size_t s
     return m;
 }
 
+int hostStartWaitMs(int roundTripMs) { return std::clamp(roundTripMs, 0, 500) / 2; }
+
 int inputDelayForRoundTrip(int roundTripMs) {
     if (roundTripMs <= lanRoundTripMs) return 0;
     if (roundTripMs <= nearRoundTripMs) return 1;

@@ -82,4 +82,9 @@ inline std::optional<ConnectMessage> decodeConnectMessage(const std::vector<uint
 // 120 ms, two beyond.
 int inputDelayForRoundTrip(int roundTripMs);
 
+// How long the host's first tick of a round waits after it sent the start: the time the start
+// takes to reach the guest, half the round trip (at most 250 ms), so that both sides' first
+// ticks fall together and neither runs ahead of the other from the start.
+int hostStartWaitMs(int roundTripMs);
+
 }  // namespace quindle

@@ -226,7 +226,8 @@ RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
     setup.localPlayer = localPlayer();
     setup.inputDelay = m_.inputDelay;
     const int64_t begin = p_.millisecs();
-    RollbackSession session(setup, begin * 1000);
+    const int64_t firstTick = begin + (isHost() ? hostStartWaitMs(m_.roundTripMs) : 0);
+    RollbackSession session(setup, firstTick * 1000);
     lastHeardMs_ = begin;
     for (auto& channel : game_.cueChannels) channel = p_.allocChannel();
     if (game_.save.musicOn == 1) game_.musicChannel = p_.playSound(game_.assets.bgm);

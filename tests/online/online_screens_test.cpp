@@ -2,6 +2,8 @@
 // network: the texts each stage shows, what ends a meeting, Esc, and the last address kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -11,6 +13,7 @@
 #include "menus/screen_text.h"
 #include "online/address_entry.h"
 #include "online/last_address.h"
+#include "online/net_message.h"
 #include "online/online_battle.h"
 #include "online/online_round.h"
 #include "online/rollback_session.h"
@@ -372,6 +375,51 @@ TEST(OnlineScreens, ARoundOutOfSyncEndsWithoutAWinnerAndGoesOnToTheQuestion) {
 
 // Typing an address: the characters as typed, Backspace, the marks for '-' and ':', Enter, and
 // the address kept for the next time.
+// The start takes half a round trip to reach the guest, so the host's first tick waits as long
+// after it sent the start (and counted 3 2 1): its first tick is heard that much later.
+TEST(OnlineScreens, TheHostsFirstTickWaitsHalfTheRoundTripItMeasured) {
+    // How long after the start the host's first tick is heard, for each round trip.
+    std::map<int, int64_t> heardAfter;
+    for (const int roundTripMs : {0, 200, 2000}) {
+        SCOPED_TRACE(roundTripMs);
+        Screens s(1500);
+        MeetingSettings guestSettings;
+        guestSettings.role = OnlineRole::Guest;
+        guestSettings.hostName = "192.168.1.20";
+        PeerConnection meeting(s.net.createLink(), guestSettings, s.tg.platform.now());
+        std::unique_ptr<NetLink> link;
+        int64_t startAt = -1, firstTickAt = -1;
+        s.tg.platform.onPresent([&](HeadlessPlatform& p, int) {
+            if (!link) {
+                meeting.step(p.now());
+                if (meeting.stage() == MeetingStage::Ready) link = meeting.takeLink();
+                return;
+            }
+            link->service(0);
+            while (auto bytes = link->receive()) {
+                const auto m = decodeConnectMessage(*bytes);
+                if (m && m->kind == ConnectKind::RoundStart && startAt < 0) startAt = p.now();
+                // The first message that says the host has run a tick.
+                const auto input =
+                    m ? std::nullopt : online::decodeMessage(bytes->data(), bytes->size());
+                if (input && input->senderTick > 0 && firstTickAt < 0) firstTickAt = p.now();
+            }
+            if (firstTickAt >= 0 && link->state() == LinkState::Connected) link->close();
+            if (s.text(s.rec->count(), 334) == "YOUR OPPONENT LEFT") p.pressKey(vk::Enter);
+        });
+        ASSERT_TRUE(s.run(hostRequest(), [&](Game& game, OnlineMatch& m) {
+            m.roundTripMs = roundTripMs;
+            playOnlineRounds(game, m);
+        }));
+        ASSERT_GE(startAt, 0);
+        ASSERT_GE(firstTickAt, 0);
+        heardAfter[roundTripMs] = firstTickAt - startAt;
+    }
+    // Against no round trip at all: half of it, at most 250 ms, to within a frame.
+    EXPECT_NEAR(heardAfter[200] - heardAfter[0], 100, 17);
+    EXPECT_NEAR(heardAfter[2000] - heardAfter[0], 250, 17);
+}
+
 TEST(OnlineScreens, TheAddressEntryTakesTypedTextAndKeepsTheLastAddress) {
     Screens s;
     const std::string keep = s.tg.platform.workDir() + "/state/quindle/last-address";

@@ -127,8 +127,8 @@ std::optional<PeerOptions> parse(int argc, char** argv) {
 
 class Peer {
 public:
-    Peer(const PeerOptions& o, std::unique_ptr<NetLink> link, int delay)
-        : o_(o), link_(std::move(link)), delay_(delay) {}
+    Peer(const PeerOptions& o, std::unique_ptr<NetLink> link, int delay, int roundTripMs)
+        : o_(o), link_(std::move(link)), delay_(delay), roundTripMs_(roundTripMs) {}
 
     // True when the round agreed.
     bool playRound(int round);
@@ -165,6 +165,7 @@ private:
     PeerOptions o_;
     std::unique_ptr<NetLink> link_;
     int delay_;
+    int roundTripMs_;  // measured while the two met
     int64_t startMs_ = realMs();
     int64_t heardMs_ = realMs();
     std::optional<ConnectMessage> start_;
@@ -248,7 +249,9 @@ bool Peer::playRound(int round) {
     stats_ = RoundStats{};
     stats_.beganMs = startMs_;
     if (o_.stats) std::cout << "begin round " << round << std::endl;
-    online::RollbackSession session(setup, gameUs());
+    const int64_t firstTickUs =
+        gameUs() + (o_.host ? int64_t{hostStartWaitMs(roundTripMs_)} * 1000 * o_.speed : 0);
+    online::RollbackSession session(setup, firstTickUs);
     online::Bot bot(seed ^ static_cast<uint32_t>(setup.localPlayer * 7919), setup.localPlayer);
     const int32_t cap = o_.ticks > 0 ? o_.ticks : online::NetMessage::maxTick;
     auto done = [&] { return session.finished() || session.confirmedTick() >= cap - 1; };
@@ -347,7 +350,7 @@ int runNetPeer(int argc, char** argv) {
         std::cerr << '\n';
         return 1;
     }
-    Peer peer(*o, meeting.takeLink(), meeting.inputDelay());
+    Peer peer(*o, meeting.takeLink(), meeting.inputDelay(), meeting.roundTripMs());
     bool all = true;
     for (int k = 1; k <= o->rounds; ++k) {
         if (!peer.playRound(k)) {
