@@ -90,7 +90,8 @@ private:
     // Services the link and hands each message to the round or takes it as a connection
     // message.
     void pump(RollbackSession* session, int64_t nowMs);
-    void sendConnect(ConnectKind kind, uint32_t seed = 0, uint8_t parity = 0);
+    void sendConnect(ConnectKind kind, uint32_t seed = 0, uint8_t parity = 0,
+                     Delivery delivery = Delivery::Reliable);
 
     std::optional<ConnectMessage> startOfRound();
     bool countIn();
@@ -135,14 +136,14 @@ void OnlineRounds::pump(RollbackSession* session, int64_t nowMs) {
     }
 }
 
-void OnlineRounds::sendConnect(ConnectKind kind, uint32_t seed, uint8_t parity) {
+void OnlineRounds::sendConnect(ConnectKind kind, uint32_t seed, uint8_t parity, Delivery delivery) {
     ConnectMessage message;
     message.kind = kind;
     message.version = thisGameVersion();
     message.round = kind == ConnectKind::Rematch ? static_cast<uint16_t>(round_ + 1) : round_;
     message.seed = seed;
     message.parity = parity;
-    m_.link->send(encodeConnectMessage(message), Delivery::Reliable);
+    m_.link->send(encodeConnectMessage(message), delivery);
 }
 
 // The host picks the seed and parity and sends them; the guest waits for them.
@@ -154,6 +155,10 @@ std::optional<ConnectMessage> OnlineRounds::startOfRound() {
         start.seed = static_cast<uint32_t>(p_.randomInt(1, 0x7fffffff));
         start.parity = static_cast<uint8_t>(p_.randomInt(0, 1));
         sendConnect(ConnectKind::RoundStart, start.seed, start.parity);
+        // A lost start comes again only when the link resends it, a round trip or more late,
+        // and the host would run that far ahead: a copy goes unreliable as well, apart from
+        // the reliable one, and the guest takes whichever comes first.
+        sendConnect(ConnectKind::RoundStart, start.seed, start.parity, Delivery::Unreliable);
         return start;
     }
     const int64_t until = p_.millisecs() + roundStartWaitMs;

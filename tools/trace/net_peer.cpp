@@ -144,14 +144,15 @@ public:
     }
 
 private:
-    void send(ConnectKind kind, int round, uint32_t seed = 0, uint8_t parity = 0) {
+    void send(ConnectKind kind, int round, uint32_t seed = 0, uint8_t parity = 0,
+              Delivery delivery = Delivery::Reliable) {
         ConnectMessage m;
         m.kind = kind;
         m.version = thisGameVersion();
         m.round = static_cast<uint16_t>(round);
         m.seed = seed;
         m.parity = parity;
-        sendBytes(encodeConnectMessage(m), Delivery::Reliable);
+        sendBytes(encodeConnectMessage(m), delivery);
     }
     void sendBytes(const std::vector<uint8_t>& bytes, Delivery delivery) {
         stats_.sentBytes += static_cast<int64_t>(bytes.size());
@@ -228,6 +229,9 @@ bool Peer::playRound(int round) {
     int32_t parity = round % 2;
     if (o_.host) {
         send(ConnectKind::RoundStart, round, seed, static_cast<uint8_t>(parity));
+        // A copy unreliable as well, as the game sends it: a lost start is not waited for.
+        send(ConnectKind::RoundStart, round, seed, static_cast<uint8_t>(parity),
+             Delivery::Unreliable);
     } else {
         const int64_t until = realMs() + barrierWaitMs;
         while (!(start_ && start_->round == round) && realMs() < until &&
