@@ -82,7 +82,7 @@ test-web: web
 	node web/test/play_test.js $(WEB)
 
 bench-web: web
-	bash bench/web.sh $(WEB)
+	bash bench/web $(WEB)
 
 assets-preview: all
 	$(BUILD)/tools/make-assets/make-assets --preview $(BUILD)/preview
