@@ -124,8 +124,10 @@ void OnlineRounds::pump(RollbackSession* session, int64_t nowMs) {
         if (const auto message = decodeConnectMessage(*bytes)) {
             // The host's start of the next round can come while this side still shows the
             // last one's result, or once it waits for the start, whoever asked first.
+            // A copy of an older start, late, never replaces a newer one.
             if (message->kind == ConnectKind::RoundStart && !isHost() &&
-                (message->round == round_ || message->round == round_ + 1)) {
+                (message->round == round_ || message->round == round_ + 1) &&
+                !(pendingStart_ && pendingStart_->round > message->round)) {
                 pendingStart_ = message;
             } else if (message->kind == ConnectKind::Rematch && message->round == round_ + 1) {
                 otherAsked_ = true;
@@ -392,7 +394,10 @@ bool OnlineRounds::rematch(RoundEnd end, int outcome) {
             notice("YOUR OPPONENT LEFT");
             return false;
         }
-        if (asked && otherAsked_) return true;
+        // The host starts the next round only once both asked: its start says so as well,
+        // when it comes before the host's own ask (that one lost and sent again).
+        const bool nextStarted = pendingStart_ && pendingStart_->round == round_ + 1;
+        if (asked && (otherAsked_ || nextStarted)) return true;
         if (p_.keyHit(vk::Escape) == 1) {
             p_.playSound(game_.assets.back);
             return false;

@@ -267,7 +267,8 @@ struct ScriptedHost {
                     left = true;
                     return;
                 }
-                send(ConnectKind::Rematch, round + 1);
+                // An ask lost on the way, its resend still to come, is one never sent here.
+                if (!asksUnheard) send(ConnectKind::Rematch, round + 1);
                 asked = true;
             }
         }
@@ -299,6 +300,7 @@ struct ScriptedHost {
     PeerConnection meeting;
     int rounds;
     uint32_t seedOfItsOwn = 0;
+    bool asksUnheard = false;
     std::unique_ptr<NetLink> link;
     std::optional<online::RollbackSession> session;
     int64_t sessionFromMs = 0;
@@ -353,6 +355,25 @@ TEST(OnlineScreens, AfterARoundBothAskAndTheRematchIsPlayedToItsEnd) {
     EXPECT_NE(host.outcomes[1], ScriptedHost::outOfSync);
     EXPECT_GT(host.session->confirmedTick(), 20);
     EXPECT_GT(guest.lastNotice, guest.asking);
+}
+
+// The host's own ask never reaches the guest in time, but its start of the next round does:
+// that says the host asked as well, so the guest plays the rematch at once instead of waiting
+// for the ask and starting late, behind the host.
+TEST(OnlineScreens, TheNextRoundsStartTellsTheGuestTheHostAskedToo) {
+    Screens s(20000);
+    ScriptedHost host(s.net.createLink(), s.tg.platform.now(), 2);
+    host.asksUnheard = true;
+    AgainstScriptedHost guest;
+    ASSERT_TRUE(guest.play(s, host));
+    ASSERT_GT(guest.asking, 0);
+    ASSERT_EQ(host.outcomes.size(), 2u);
+    EXPECT_NE(host.outcomes[1], ScriptedHost::outOfSync);
+    EXPECT_GT(host.session->confirmedTick(), 20);
+    // The count of the rematch came within a moment of the guest's ask.
+    const int counted = s.firstWith(334, "3", guest.asking);
+    ASSERT_GT(counted, 0);
+    EXPECT_LT(counted, guest.asking + 30);
 }
 
 // The two sides play different rounds: the first checksums compared differ, both end the round

@@ -215,7 +215,8 @@ void Peer::pump(online::RollbackSession* session, int64_t nowUs) {
         heardMs_ = realMs();
         stats_.receivedBytes += static_cast<int64_t>(bytes->size());
         if (const auto m = decodeConnectMessage(*bytes)) {
-            if (m->kind == ConnectKind::RoundStart) start_ = m;
+            if (m->kind == ConnectKind::RoundStart && !(start_ && start_->round > m->round))
+                start_ = m;
             if (m->kind == ConnectKind::Rematch) doneRound_ = m->round - 1;
             continue;
         }
@@ -300,10 +301,14 @@ bool Peer::playRound(int round) {
             stats_.longestLostMs = std::max(stats_.longestLostMs, heardMs_ - lostSinceMs);
             lostSinceMs = -1;
         }
-        if (saidDone && doneRound_ >= round) break;
+        // The host's start of the next round says it is done with this one as well, when it
+        // comes before the host's own word (that one lost and sent again).
+        const bool nextStarted = start_ && start_->round > round;
+        if (saidDone && (doneRound_ >= round || nextStarted)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const bool agreed = saidDone && doneRound_ >= round && session.stats().firstDesyncTick < 0;
+    const bool agreed = saidDone && (doneRound_ >= round || (start_ && start_->round > round)) &&
+                        session.stats().firstDesyncTick < 0;
     const int32_t last =
         session.finished() ? session.confirmedTick() : std::min(session.confirmedTick(), cap - 1);
     const auto sum = session.confirmedChecksum(last);
