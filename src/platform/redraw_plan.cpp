@@ -63,16 +63,16 @@ uint64_t PixelRegion::lastWordMask() const {
     return rest == 0 ? ~0ull : (1ull << rest) - 1;
 }
 
-bool PixelRegion::full() const {
-    if (words_ == 0) return true;
-    const uint64_t last = lastWordMask();
-    for (int y = 0; y < height_; ++y) {
-        const uint64_t* bits = row(y);
-        for (size_t w = 0; w + 1 < words_; ++w)
-            if (bits[w] != ~0ull) return false;
-        if (bits[words_ - 1] != last) return false;
+int64_t PixelRegion::count() const {
+    int64_t n = 0;
+    for (uint64_t v : bits_) {
+        // The bits of each byte added up, then the bytes.
+        v -= (v >> 1) & 0x5555555555555555ull;
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        n += static_cast<int64_t>((v * 0x0101010101010101ull) >> 56);
     }
-    return true;
+    return n;
 }
 
 void PixelRegion::fill() {
@@ -364,10 +364,13 @@ RedrawPlan planRedraw(const std::vector<PlannedDraw>& before, const std::vector<
     if (!beforeStands) return plan;
     const auto matched = matchDraws(before, now);
     if (!matched) return plan;
+    const auto mostly = [&](const PixelRegion& r) {
+        return 4 * r.count() > 3 * static_cast<int64_t>(width) * height;
+    };
     plan.region = findChanged(before, now, *matched, width, height);
-    if (plan.region.full()) return RedrawPlan{};
+    if (mostly(plan.region)) return RedrawPlan{};
     plan.rectangles = widenForRectangles(plan.region, now);
-    if (plan.region.full()) return RedrawPlan{};
+    if (mostly(plan.region)) return RedrawPlan{};
     plan.region.summarize();
     plan.whole = false;
     return plan;

@@ -55,7 +55,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool contains(int x, int y) const;
-    bool full() const;
+    int64_t count() const;
     void fill();
     // True when a pixel was added.
     bool add(const PlanRect& rect);
@@ -138,7 +138,9 @@ PixelRegion findChanged(const std::vector<PlannedDraw>& before, const std::vecto
 std::vector<PlanRect> widenForRectangles(PixelRegion& region, const std::vector<PlannedDraw>& now);
 
 // The plan for a frame whose draws are `now`, when the pixels hold the frame whose draws were
-// `before` (of those only `what` and `area` are read) if beforeStands, else anything.
+// `before` (of those only `what` and `area` are read) if beforeStands, else anything. A frame
+// that changed in more than three quarters of its pixels is drawn whole: drawing every draw
+// again clipped to nearly all of the screen costs more than drawing it whole.
 RedrawPlan planRedraw(const std::vector<PlannedDraw>& before, const std::vector<PlannedDraw>& now,
                       bool beforeStands, int width, int height);
 

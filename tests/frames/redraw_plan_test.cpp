@@ -28,26 +28,25 @@ PlannedDraw blended(uint64_t id, PlanRect at) {
     return d;
 }
 
-// A ring: an opaque frame 2 px wide around a hole (what a play field is to the background).
-const RowSpans& ring() {
+// A play field over the whole screen, opaque but for one hole where the background shows.
+const RowSpans& fieldSpans() {
     static const RowSpans spans = [] {
-        RowSpans s(10);
-        for (int y = 0; y < 10; ++y) {
-            if (y < 2 || y >= 8)
-                s[static_cast<size_t>(y)] = {{0, 20}};
+        RowSpans s(H);
+        for (int y = 0; y < H; ++y) {
+            if (y >= 6 && y < 12)
+                s[static_cast<size_t>(y)] = {{0, 10}, {26, W}};
             else
-                s[static_cast<size_t>(y)] = {{0, 2}, {18, 20}};
+                s[static_cast<size_t>(y)] = {{0, W}};
         }
         return s;
     }();
     return spans;
 }
+const PlanRect hole{10, 6, 16, 6};
 
-PlannedDraw field(int x, int y) {
-    PlannedDraw d = opaque(50, {x, y, 20, 10});
-    d.spans = &ring();
-    d.x = x;
-    d.y = y;
+PlannedDraw field() {
+    PlannedDraw d = opaque(50, {0, 0, W, H});
+    d.spans = &fieldSpans();
     d.hides = Hides::Spans;
     return d;
 }
@@ -91,8 +90,8 @@ std::vector<PlanCase> planCases() {
     const PlannedDraw red = opaque(10, {30, 2, 10, 10}), blue = opaque(11, {30, 2, 10, 10});
     return {
         {"nothing changed",
-         {clearAll(), field(4, 4), bag},
-         {clearAll(), field(4, 4), bag},
+         {clearAll(), field(), bag},
+         {clearAll(), field(), bag},
          true,
          false,
          {}},
@@ -103,11 +102,11 @@ std::vector<PlanCase> planCases() {
          false,
          {{40, 4, 8, 8}, {60, 4, 8, 8}}},
         {"the background drifted under an unchanged play field: its hole only",
-         {background(0), field(4, 4)},
-         {background(1), field(4, 4)},
+         {background(0), field()},
+         {background(1), field()},
          true,
          false,
-         {{0, 0, W, 4}, {0, 14, W, 10}, {0, 4, 4, 10}, {24, 4, W - 24, 10}, {6, 6, 16, 6}}},
+         {hole}},
         {"the drift hidden everywhere by an unchanged opaque draw",
          {background(0), opaque(60, {0, 0, W, H}), bag},
          {background(1), opaque(60, {0, 0, W, H}), bag},
@@ -115,11 +114,11 @@ std::vector<PlanCase> planCases() {
          false,
          {}},
         {"a translucent draw over a change is drawn again there, and only there",
-         {background(0), field(4, 4), blended(70, {0, 0, 30, 20})},
-         {background(1), field(4, 4), blended(70, {0, 0, 30, 20})},
+         {background(0), field(), blended(70, {0, 0, 30, 20})},
+         {background(1), field(), blended(70, {0, 0, 30, 20})},
          true,
          false,
-         {{0, 0, W, 4}, {0, 14, W, 10}, {0, 4, 4, 10}, {24, 4, W - 24, 10}, {6, 6, 16, 6}}},
+         {hole}},
         {"a translucent draw that changes, over unchanged pixels",
          {clearAll(), bag, blended(70, {44, 0, 30, 6})},
          {clearAll(), bag, blended(71, {44, 0, 30, 6})},
@@ -164,6 +163,18 @@ std::vector<PlanCase> planCases() {
          true,
          {}},
         {"everything changed", {clearAll()}, {opaque(3, {0, 0, W, H})}, true, true, {}},
+        {"more than three quarters of the screen changed",
+         {clearAll(), opaque(3, {0, 0, 80, H})},
+         {clearAll(), opaque(4, {0, 0, 80, H})},
+         true,
+         true,
+         {}},
+        {"less than three quarters changed",
+         {clearAll(), opaque(3, {0, 0, 64, H})},
+         {clearAll(), opaque(4, {0, 0, 64, H})},
+         true,
+         false,
+         {{0, 0, 64, H}}},
     };
 }
 
