@@ -358,12 +358,31 @@ std::vector<PlanRect> widenForRectangles(PixelRegion& region, const std::vector<
     return rectangles;
 }
 
+bool surelyMostlyChanged(const std::vector<PlannedDraw>& now,
+                         const std::vector<MatchedDraw>& matched, int width, int height) {
+    // From the top down: the pixels a draw left unmatched touches, less at most all the area
+    // of the matched draws above it that hide anything.
+    const int64_t screen = static_cast<int64_t>(width) * height;
+    int64_t hiddenAbove = 0;
+    size_t next = matched.size();  // the matched draws above the one looked at
+    for (size_t i = now.size(); i-- > 0;) {
+        const PlanRect& a = now[i].area;
+        if (next > 0 && matched[next - 1].now == i) {
+            --next;
+            if (now[i].hides != Hides::Nothing) hiddenAbove += static_cast<int64_t>(a.w) * a.h;
+            continue;
+        }
+        if (4 * (static_cast<int64_t>(a.w) * a.h - hiddenAbove) > 3 * screen) return true;
+    }
+    return false;
+}
+
 RedrawPlan planRedraw(const std::vector<PlannedDraw>& before, const std::vector<PlannedDraw>& now,
                       bool beforeStands, int width, int height) {
     RedrawPlan plan;
     if (!beforeStands) return plan;
     const auto matched = matchDraws(before, now);
-    if (!matched) return plan;
+    if (!matched || surelyMostlyChanged(now, *matched, width, height)) return plan;
     const auto mostly = [&](const PixelRegion& r) {
         return 4 * r.count() > 3 * static_cast<int64_t>(width) * height;
     };

@@ -132,6 +132,11 @@ std::optional<std::vector<MatchedDraw>> matchDraws(const std::vector<PlannedDraw
 PixelRegion findChanged(const std::vector<PlannedDraw>& before, const std::vector<PlannedDraw>& now,
                         const std::vector<MatchedDraw>& matched, int width, int height);
 
+// Whether a draw of this frame left unmatched is sure to leave more than three quarters of the
+// pixels changed, counted by areas alone (no pixel is looked at).
+bool surelyMostlyChanged(const std::vector<PlannedDraw>& now,
+                         const std::vector<MatchedDraw>& matched, int width, int height);
+
 // Grows the region until each draw that can only be drawn again inside a rectangle has one:
 // the rectangle around the region's pixels in its area lies wholly inside the region. Returns
 // those rectangles, one a draw (empty for the others).
