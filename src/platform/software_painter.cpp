@@ -60,7 +60,9 @@ private:
         // The runs, copy or sheet a redraw copies from; null: it goes through the renderer.
         const Made* made = nullptr;
     };
-    bool records() const { return copiesAsMemory(format_); }
+    // Draws are put off for a plan; not while frames are drawn whole anyway, and the next
+    // frame will not plan either (it needs this one's draws only when it does).
+    bool records() const { return copiesAsMemory(format_) && framesWithoutPlan_ < 2; }
     // Translucent rectangles are blended by our own loop in this format.
     bool blendsRects() const { return format_ == SDL_PIXELFORMAT_RGB888; }
     void record(Op op);
@@ -116,6 +118,9 @@ private:
     bool stands_ = false;
     std::vector<PlannedDraw> lastDraws_;
     const void* lastPixels_ = nullptr;
+    // Frames still to be drawn whole before the next plan is tried.
+    static constexpr int framesDrawnWholeAfterChange = 15;
+    int framesWithoutPlan_ = 0;
     std::vector<PlannedDraw> draws_;  // this frame's, kept for its capacity
 };
 
@@ -578,12 +583,27 @@ PlannedDraw SoftwarePainter::plannedDraw(const Op& op) const {
 }
 
 void SoftwarePainter::settle() {
-    if (ops_.empty()) return settleNow();
+    if (ops_.empty()) {
+        if (framesWithoutPlan_ > 0) {
+            // Drawn as it came: what the pixels hold is not what lastDraws_ says.
+            stands_ = false;
+            --framesWithoutPlan_;
+        }
+        return settleNow();
+    }
     SDL_Surface* onto = directSurface();
     draws_.clear();
     for (const Op& op : ops_) draws_.push_back(plannedDraw(op));
     const bool known = stands_ && opsPlannable_ && onto && onto->pixels == lastPixels_;
-    const RedrawPlan plan = planRedraw(lastDraws_, draws_, known, width_, height_);
+    // Frames that change almost everywhere (the title's drifting background, a fade) come in
+    // long runs: after one, the next few are drawn whole without working out a plan first.
+    const bool tryPlan = known && framesWithoutPlan_ == 0;
+    const RedrawPlan plan =
+        tryPlan ? planRedraw(lastDraws_, draws_, true, width_, height_) : RedrawPlan{};
+    if (tryPlan && plan.whole)
+        framesWithoutPlan_ = framesDrawnWholeAfterChange;
+    else if (framesWithoutPlan_ > 0)
+        --framesWithoutPlan_;
     if (plan.whole)
         playWhole();
     else
