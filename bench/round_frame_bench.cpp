@@ -45,7 +45,7 @@ void setUpHeaviestBattle(Game& game) {
 }
 
 // The yardstick: every pixel of the screen copied once, from a picture without holes (the
-// play-field picture has holes, which a copy skips).
+// play-field picture has holes, which a copy skips), on pixels the painter knows nothing of.
 void BM_FullScreenCopy(benchmark::State& state) {
     auto t = makeScene();
     std::vector<uint32_t> px(640 * 480);
@@ -62,6 +62,7 @@ void BM_FullScreenCopy(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        p.forgetDrawnPixels();  // else the same picture again would be drawn no more
         p.drawImage(opaque, 0, 0, 0);
         p.flushDrawing();
     }

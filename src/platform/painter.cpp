@@ -36,14 +36,16 @@ Made* PictureCache::find(const MadeKey& key) {
 Made* PictureCache::add(const MadeKey& key, Made made) {
     made.bytes += made.pixels.size() * 4 + sizeof(Made);
     for (const auto& row : made.spans) made.bytes += row.size() * sizeof(row[0]);
+    made.bytes += made.rowBits.size() * sizeof(uint64_t);
     if (made.texture) made.bytes += static_cast<size_t>(made.width) * made.height * 4;
     if (made.surface) made.bytes += static_cast<size_t>(made.width) * made.height * 4;
-    while (bytes_ + made.bytes > budget && made_.size() > (pinned_ ? 1u : 0u)) {
+    while (bytes_ + made.bytes > budget) {
         auto oldest = made_.end();
         for (auto it = made_.begin(); it != made_.end(); ++it) {
-            if (pinned_ && it->first == pin_) continue;
+            if ((pinned_ && it->first == pin_) || it->second.lastUse >= heldFrom_) continue;
             if (oldest == made_.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
         }
+        if (oldest == made_.end()) break;  // all of it held: over budget until let go
         bytes_ -= oldest->second.bytes;
         release(oldest->second, true);
         made_.erase(oldest);
@@ -66,8 +68,11 @@ void PictureCache::pin(const MadeKey* key) {
     if (key) pin_ = *key;
 }
 
+void PictureCache::holdUsed(bool on) { heldFrom_ = on ? clock_ + 1 : UINT64_MAX; }
+
 void PictureCache::dropAll(bool rendererAlive) {
     pinned_ = false;
+    heldFrom_ = UINT64_MAX;
     for (auto& [key, made] : made_) release(made, rendererAlive);
     made_.clear();
     bytes_ = 0;

@@ -70,6 +70,10 @@ struct Made {
     SDL_Surface* surface = nullptr;                       // a run-length picture for SDL's blit
     std::vector<uint32_t> pixels;                         // in the frame's format
     std::vector<std::vector<std::pair<int, int>>> spans;  // each row's opaque [start, end)
+    // The same pixels as rows of bits, rowWords words a row: bit (x & 63) of word (x >> 6)
+    // stands for column x.
+    std::vector<uint64_t> rowBits;
+    int rowWords = 0;
     int width = 0, height = 0;
     size_t bytes = 0;
     uint64_t lastUse = 0;
@@ -105,6 +109,9 @@ public:
     // The entry that stays whatever the budget until unpinned (null): a background held back
     // draws from it at the next picture.
     void pin(const MadeKey* key);
+    // While on, what is used from now on stays whatever the budget: a frame whose drawing is
+    // put off until it is shown draws from what it looked up as it was given.
+    void holdUsed(bool on);
     ~PictureCache() { dropAll(false); }
 
 private:
@@ -115,6 +122,7 @@ private:
     uint64_t clock_ = 0;
     bool pinned_ = false;
     MadeKey pin_{};
+    uint64_t heldFrom_ = UINT64_MAX;  // entries last used at or after this stay
 };
 
 class Painter {

@@ -421,6 +421,8 @@ void SdlVideo::setPointerWanted(bool wanted) {
 void SdlVideo::windowChanged(bool resized) {
     // A resize makes the window's pixels anew: a frame half drawn into the old ones is lost.
     if (resized && frameBegun_ && destination_ == Destination::Window) resizedUnderFrame_ = true;
+    // Nor is the frame before known to stand in them.
+    if (resized && destination_ == Destination::Window) canvas_.destinationChanged();
     if (renderer_ && shownUntouched_) showTarget();
 }
 

@@ -1,9 +1,12 @@
 // The software painter: SDL's software renderer, with the cheapest copies straight onto the
-// frame's pixels where the platform hands them over.
+// frame's pixels where the platform hands them over. A frame in a format pictures are copied
+// in as memory is put off until it is shown: where the frame before still stands in the
+// pixels, only what its redraw plan names is drawn again.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/painter.h"
+#include "platform/redraw_plan.h"
 #include "platform/software_blits.h"
 
 namespace quindle {
@@ -20,25 +23,20 @@ public:
           height_(height),
           surface_(std::move(surface)),
           cache_(cache) {}
+    ~SoftwarePainter() override { cache_.holdUsed(false); }
 
     bool copiesMemory() const override { return copiesAsMemory(format_); }
     void setClip(const SDL_Rect& clip) override {
-        clip_ = clip;
-        SDL_RenderSetClipRect(renderer_, &clip_);
+        wantedClip_ = clip;
+        if (!records()) useClip(clip);
     }
-    // Held back until something is drawn that does not cover the whole screen, or until
-    // settle: a background over the whole screen makes it needless.
-    void clear(uint32_t rgb) override {
-        heldSheet_ = false;
-        blank_ = clearPending_ = true;
-        blankColour_ = rgb;
-    }
+    void clear(uint32_t rgb) override;
     void image(const PictureDraw& d) override;
     void tile(const PictureDraw& d) override;
     void rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
               uint8_t alpha) override;
     void settle() override;
-    void destinationChanged() override { blank_ = false; }
+    void destinationChanged() override { blank_ = recordBlank_ = stands_ = false; }
 
 private:
     // A background copied from a sheet straight onto the frame, held back like a clear: a
@@ -49,9 +47,50 @@ private:
         int srcX, srcY;
         SDL_Rect area;
     };
+    // One draw of a frame put off until the frame is shown, with what it is drawn from.
+    struct Op {
+        enum class Kind : uint8_t { Clear, Image, Tile, Rect } kind;
+        SDL_Rect clip;
+        PictureDraw draw{};  // an image or a tile
+        SDL_Rect area{};     // a rectangle, inside the clip rectangle
+        BlendMode blend = BlendMode::Masked;
+        uint8_t r = 0, g = 0, b = 0, alpha = 255;
+        uint32_t rgb = 0;         // a clear
+        uint32_t sheetHoles = 0;  // a tile's sheet: bit 24 and the colour in its holes, if any
+        // The runs, copy or sheet a redraw copies from; null: it goes through the renderer.
+        const Made* made = nullptr;
+    };
+    // Draws are put off for a plan; not while frames are drawn whole anyway, and the next
+    // frame will not plan either (it needs this one's draws only when it does).
+    bool records() const { return copiesAsMemory(format_) && framesWithoutPlan_ < 2; }
+    // Translucent rectangles are blended by our own loop in this format.
+    bool blendsRects() const { return format_ == SDL_PIXELFORMAT_RGB888; }
+    void record(Op op);
+    PlannedDraw plannedDraw(const Op& op) const;
+    void playWhole();
+    void playPlan(const RedrawPlan& plan, SDL_Surface* onto);
+    void replay(const Op& op, const PlannedDraw& planned, const RedrawPlan& plan,
+                const PlanRect& rectangle, SDL_Surface* onto);
+    void useClip(const SDL_Rect& clip);
+
+    void clearNow(uint32_t rgb) {
+        heldSheet_ = false;
+        blank_ = clearPending_ = true;
+        blankColour_ = rgb;
+    }
+    void imageNow(const PictureDraw& d);
+    void tileNow(const PictureDraw& d);
+    void tileThroughRenderer(const PictureDraw& d);
+    void rectNow(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+                 uint8_t alpha);
+    void settleNow();
     SDL_Surface* directSurface() const;
     const Made* runsOf(const PictureDraw& d, const SDL_PixelFormat& like);
     const Made* copyOf(const PictureDraw& d);
+    // The sheet for tiling the frame over a whole clip rectangle with opaque pixels only (its
+    // holes filled with the blank colour when drawn on a freshly cleared screen); null where
+    // tiling it leaves pixels that blend or show what lies beneath.
+    const Made* sheetFor(const PictureDraw& d, bool blank, uint32_t blankColour, MadeKey& key);
     bool tileFromSheet(const PictureDraw& d);
     void settleClear();
     void copyHeldSheet(SDL_Surface* onto, const Made* over, int x, int y);
@@ -69,7 +108,45 @@ private:
     uint32_t blankColour_ = 0;
     bool heldSheet_ = false;
     HeldSheet held_{};
+    SDL_Rect wantedClip_{};  // as last given; clip_ is the one the drawing now uses
+    // The frame being put off, and whether each of its draws was given what a redraw needs.
+    std::vector<Op> ops_;
+    bool opsPlannable_ = true;
+    bool recordBlank_ = false;  // blank_ as the draws put off so far will leave it
+    uint32_t recordBlankColour_ = 0;
+    // The pixels hold what the last frame's draws (lastDraws_) put down, at lastPixels_.
+    bool stands_ = false;
+    std::vector<PlannedDraw> lastDraws_;
+    const void* lastPixels_ = nullptr;
+    // Frames still to be drawn whole before the next plan is tried.
+    static constexpr int framesDrawnWholeAfterChange = 15;
+    int framesWithoutPlan_ = 0;
+    std::vector<PlannedDraw> draws_;  // this frame's, kept for its capacity
 };
+
+PlanRect planRect(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+PlanRect overlap(const PlanRect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+uint64_t rectWord(const SDL_Rect& r) {
+    return (static_cast<uint64_t>(static_cast<uint16_t>(r.x)) << 48) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(r.y)) << 32) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(r.w)) << 16) | static_cast<uint16_t>(r.h);
+}
+
+uint64_t placeWord(int x, int y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
+
+uint32_t* pixelRow(SDL_Surface* onto, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(onto->pixels) +
+                                       static_cast<ptrdiff_t>(y) * onto->pitch);
+}
 
 // The frame's pixels when the platform hands them over as they are at the moment.
 SDL_Surface* SoftwarePainter::directSurface() const {
@@ -113,6 +190,18 @@ const Made* SoftwarePainter::runsOf(const PictureDraw& d, const SDL_PixelFormat&
             made.spans[static_cast<size_t>(ty)].emplace_back(start, tx);
         }
     }
+    // Rows of bits pay where spans are many to a word of them (a play field's holes).
+    size_t spanCount = 0;
+    for (const auto& row : made.spans) spanCount += row.size();
+    made.rowWords = (f.width + 63) / 64;
+    if (spanCount <= static_cast<size_t>(made.rowWords) * static_cast<size_t>(f.height))
+        return cache_.add(key, std::move(made));
+    made.rowBits.assign(static_cast<size_t>(made.rowWords) * static_cast<size_t>(f.height), 0);
+    for (int ty = 0; ty < f.height; ++ty)
+        for (const auto& [s0, s1] : made.spans[static_cast<size_t>(ty)])
+            for (int tx = s0; tx < s1; ++tx)
+                made.rowBits[static_cast<size_t>(ty) * made.rowWords +
+                             static_cast<size_t>(tx >> 6)] |= 1ull << (tx & 63);
     return cache_.add(key, std::move(made));
 }
 
@@ -131,7 +220,7 @@ const Made* SoftwarePainter::copyOf(const PictureDraw& d) {
     return cache_.add(key, std::move(made));
 }
 
-void SoftwarePainter::image(const PictureDraw& d) {
+void SoftwarePainter::imageNow(const PictureDraw& d) {
     const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
     SDL_Surface* onto = d.way == Way::Runs || d.way == Way::Copy ? directSurface() : nullptr;
     if (d.way == Way::Runs && onto) {
@@ -145,7 +234,7 @@ void SoftwarePainter::image(const PictureDraw& d) {
             return;
         }
     }
-    settle();
+    settleNow();
     blank_ = false;
     if (d.way == Way::Copy && onto) {
         if (const Made* copy = copyOf(d)) {
@@ -159,14 +248,20 @@ void SoftwarePainter::image(const PictureDraw& d) {
     if (t) renderFrame(renderer_, t, d, f, d.x, d.y);
 }
 
-void SoftwarePainter::tile(const PictureDraw& d) {
-    if (heldSheet_) settle();  // the new sheet goes over the held one
+void SoftwarePainter::tileNow(const PictureDraw& d) {
+    if (heldSheet_) settleNow();  // the new sheet goes over the held one
     if (tileFromSheet(d)) {
         blank_ = false;
         return;
     }
-    settle();
+    settleNow();
     blank_ = false;
+    tileThroughRenderer(d);
+}
+
+// Copies of the frame through the renderer over the clip rectangle, on the grid the copy with
+// its corner on the draw's (x, y) fixes.
+void SoftwarePainter::tileThroughRenderer(const PictureDraw& d) {
     SDL_Texture* t = pictureTexture(renderer_, cache_, d, copiesAsMemory(format_) ? format_ : 0);
     if (!t) return;
     const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
@@ -177,63 +272,66 @@ void SoftwarePainter::tile(const PictureDraw& d) {
             renderFrame(renderer_, t, d, f, static_cast<int>(tx), static_cast<int>(ty));
 }
 
-// Tiling that leaves every pixel of the clip rectangle opaque is one copy out of a sheet of the
-// frame repeated: the same pixels as dozens of copies of the frame.
-bool SoftwarePainter::tileFromSheet(const PictureDraw& d) {
+const Made* SoftwarePainter::sheetFor(const PictureDraw& d, bool blank, uint32_t blankColour,
+                                      MadeKey& key) {
     const bool masked = d.blend == BlendMode::Masked;
-    if (!masked && d.blend != BlendMode::Alpha) return false;
+    if (!masked && d.blend != BlendMode::Alpha) return nullptr;
     const Picture& p = d.held->picture;
     // A translucent tile, or one with translucent pixels, blends.
-    if (!masked && (d.tint.alpha != 255 || p.partialAlpha)) return false;
+    if (!masked && (d.tint.alpha != 255 || p.partialAlpha)) return nullptr;
     const FrameRect& f = p.frames[static_cast<size_t>(d.frame)];
-    if (f.width > width_ || f.height > height_) return false;  // a few copies anyway
+    if (f.width > width_ || f.height > height_) return nullptr;  // a few copies anyway
     // Holes in the tile show what lies beneath: known only on a freshly cleared screen.
     const bool holes = !d.held->opaque;
-    if (holes && !blank_) return false;
-    const MadeKey key{d.image, d.frame, MadeKind::Sheet, d.tint.key(),
-                      holes ? (1u << 24) | blankColour_ : 0};
+    if (holes && !blank) return nullptr;
+    key = MadeKey{d.image, d.frame, MadeKind::Sheet, d.tint.key(),
+                  holes ? (1u << 24) | blankColour : 0};
+    if (const Made* sheet = cache_.find(key)) return sheet;
     // The sheet holds each row of the frame once, repeated across the screen and a frame more:
     // small enough that the rows read stay in the processor's cache. An odd width makes rows no
     // multiple of 8 bytes long, so SDL copies them with the C library's memcpy instead of its
     // own slower 8-byte loop.
     const int sheetWidth = (width_ + f.width) | 1, sheetHeight = f.height;
-    const bool plain = copiesAsMemory(format_);
-    const Made* sheet = cache_.find(key);
-    if (!sheet) {
-        std::vector<uint32_t> px(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
-        for (int ty = 0; ty < f.height; ++ty) {
-            for (int tx = 0; tx < f.width; ++tx) {
-                uint32_t v = bakedPixel(
-                    p.argb[static_cast<size_t>(f.y + ty) * p.width + static_cast<size_t>(f.x + tx)],
-                    d.tint);
-                if ((v >> 24) == 0) v = 0xFF000000u | blankColour_;
-                if ((v >> 24) != 255) return false;  // a partly transparent pixel blends
-                px[static_cast<size_t>(ty) * f.width + static_cast<size_t>(tx)] = v;
-            }
+    std::vector<uint32_t> px(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+    for (int ty = 0; ty < f.height; ++ty) {
+        for (int tx = 0; tx < f.width; ++tx) {
+            uint32_t v = bakedPixel(
+                p.argb[static_cast<size_t>(f.y + ty) * p.width + static_cast<size_t>(f.x + tx)],
+                d.tint);
+            if ((v >> 24) == 0) v = 0xFF000000u | blankColour;
+            if ((v >> 24) != 255) return nullptr;  // a partly transparent pixel blends
+            px[static_cast<size_t>(ty) * f.width + static_cast<size_t>(tx)] = v;
         }
-        const std::vector<uint32_t> all =
-            repeatFrame(px, f.width, f.height, sheetWidth, sheetHeight);
-        Made made;
-        made.width = sheetWidth;
-        made.height = sheetHeight;
-        if (plain) {
-            made.pixels = convertOpaque(format_, sheetWidth, sheetHeight, all.data());
-            made.texture =
-                makeOpaqueTexture(renderer_, format_, sheetWidth, sheetHeight, made.pixels);
-        } else {
-            made.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, sheetWidth, sheetHeight);
-            if (made.texture) SDL_UpdateTexture(made.texture, nullptr, all.data(), sheetWidth * 4);
-        }
-        if (!made.texture) return false;
-        SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_NONE);
-        sheet = cache_.add(key, std::move(made));
     }
+    const std::vector<uint32_t> all = repeatFrame(px, f.width, f.height, sheetWidth, sheetHeight);
+    Made made;
+    made.width = sheetWidth;
+    made.height = sheetHeight;
+    if (copiesAsMemory(format_)) {
+        made.pixels = convertOpaque(format_, sheetWidth, sheetHeight, all.data());
+        made.texture = makeOpaqueTexture(renderer_, format_, sheetWidth, sheetHeight, made.pixels);
+    } else {
+        made.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, sheetWidth, sheetHeight);
+        if (made.texture) SDL_UpdateTexture(made.texture, nullptr, all.data(), sheetWidth * 4);
+    }
+    if (!made.texture) return nullptr;
+    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_NONE);
+    return cache_.add(key, std::move(made));
+}
+
+// Tiling that leaves every pixel of the clip rectangle opaque is one copy out of a sheet of the
+// frame repeated: the same pixels as dozens of copies of the frame.
+bool SoftwarePainter::tileFromSheet(const PictureDraw& d) {
+    MadeKey key{};
+    const Made* sheet = sheetFor(d, blank_, blankColour_, key);
+    if (!sheet) return false;
+    const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
     // A copy over the whole screen hides a clear held back: it need not be done at all.
     if (clip_.x == 0 && clip_.y == 0 && clip_.w == width_ && clip_.h == height_)
         clearPending_ = false;
     else
-        settle();
+        settleNow();
     const int srcX = sheetOffset(clip_.x, d.x, f.width);
     const int srcY = sheetOffset(clip_.y, d.y, f.height);
     held_ = HeldSheet{key, f.height, srcX, srcY, clip_};
@@ -246,9 +344,9 @@ bool SoftwarePainter::tileFromSheet(const PictureDraw& d) {
     return true;
 }
 
-void SoftwarePainter::rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
-                           uint8_t alpha) {
-    settle();
+void SoftwarePainter::rectNow(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g,
+                              uint8_t b, uint8_t alpha) {
+    settleNow();
     blank_ = false;
     // A translucent rectangle (a fade) blended by our own loop, to the same pixels as SDL's.
     if (blend == BlendMode::Alpha && alpha < 255) {
@@ -269,7 +367,7 @@ void SoftwarePainter::settleClear() {
     SDL_RenderClear(renderer_);  // the whole frame, whatever the clip rectangle
 }
 
-void SoftwarePainter::settle() {
+void SoftwarePainter::settleNow() {
     settleClear();
     if (!heldSheet_) return;
     if (SDL_Surface* onto = directSurface()) {
@@ -339,6 +437,335 @@ void SoftwarePainter::copyHeldSheet(SDL_Surface* onto, const Made* over, int x, 
                        a.x + a.w - done);
     }
     endStreaming();
+}
+
+void SoftwarePainter::useClip(const SDL_Rect& clip) {
+    clip_ = clip;
+    SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+void SoftwarePainter::clear(uint32_t rgb) {
+    if (!records()) return clearNow(rgb);
+    Op op{Op::Kind::Clear, wantedClip_};
+    op.rgb = rgb;
+    record(op);
+}
+
+void SoftwarePainter::image(const PictureDraw& d) {
+    if (!records()) return imageNow(d);
+    Op op{Op::Kind::Image, wantedClip_};
+    op.draw = d;
+    record(op);
+}
+
+void SoftwarePainter::tile(const PictureDraw& d) {
+    if (!records()) return tileNow(d);
+    Op op{Op::Kind::Tile, wantedClip_};
+    op.draw = d;
+    record(op);
+}
+
+void SoftwarePainter::rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+                           uint8_t alpha) {
+    if (!records()) return rectNow(area, blend, r, g, b, alpha);
+    Op op{Op::Kind::Rect, wantedClip_};
+    op.area = area;
+    op.blend = blend;
+    op.r = r, op.g = g, op.b = b, op.alpha = alpha;
+    record(op);
+}
+
+// Puts a draw off with what a redraw of part of it copies from, looked up now and held in the
+// cache until the frame is drawn.
+void SoftwarePainter::record(Op op) {
+    if (ops_.empty()) {
+        cache_.holdUsed(true);
+        opsPlannable_ = true;
+        recordBlank_ = blank_;
+        recordBlankColour_ = blankColour_;
+    }
+    switch (op.kind) {
+        case Op::Kind::Clear:
+            recordBlank_ = true;
+            recordBlankColour_ = op.rgb;
+            break;
+        case Op::Kind::Image:
+            if (op.draw.way == Way::Runs) {
+                SDL_Surface* onto = directSurface();
+                if (onto)
+                    op.made = runsOf(op.draw, *onto->format);
+                else
+                    opsPlannable_ = false;
+            } else if (op.draw.way == Way::Copy) {
+                op.made = copyOf(op.draw);
+            }
+            recordBlank_ = false;
+            break;
+        case Op::Kind::Tile: {
+            MadeKey key{};
+            op.made = sheetFor(op.draw, recordBlank_, recordBlankColour_, key);
+            if (op.made && op.made->pixels.empty()) op.made = nullptr;
+            op.sheetHoles = key.extra;
+            recordBlank_ = false;
+            break;
+        }
+        case Op::Kind::Rect:
+            recordBlank_ = false;
+            break;
+    }
+    ops_.push_back(op);
+}
+
+// A put-off draw as the redraw plan sees it: what decides its pixels, where it may touch, what
+// it hides, and how it can be drawn again in part.
+PlannedDraw SoftwarePainter::plannedDraw(const Op& op) const {
+    PlannedDraw p;
+    const uint64_t clip = rectWord(op.clip);
+    switch (op.kind) {
+        case Op::Kind::Clear:
+            p.what = {1, op.rgb};
+            p.area = {0, 0, width_, height_};  // whatever the clip rectangle
+            p.hides = Hides::All;
+            return p;
+        case Op::Kind::Image: {
+            const PictureDraw& d = op.draw;
+            const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
+            p.what = {2 | (static_cast<uint64_t>(d.way) << 8),
+                      (static_cast<uint64_t>(d.image) << 32) | static_cast<uint32_t>(d.frame),
+                      placeWord(d.x, d.y), (static_cast<uint64_t>(d.blend) << 40) | d.tint.key(),
+                      clip};
+            p.area = overlap({d.x, d.y, f.width, f.height}, op.clip);
+            if (op.made && d.way == Way::Runs) {
+                p.spans = &op.made->spans;
+                if (!op.made->rowBits.empty()) {
+                    p.bits = op.made->rowBits.data();
+                    p.bitWords = op.made->rowWords;
+                }
+                p.x = d.x;
+                p.y = d.y;
+                p.hides = Hides::Spans;
+            } else if (op.made && d.way == Way::Copy) {
+                p.hides = Hides::All;
+            } else {
+                p.clipsToRectangle = true;
+            }
+            return p;
+        }
+        case Op::Kind::Tile: {
+            const PictureDraw& d = op.draw;
+            // A sheet's holes hold the colour of the clear beneath it.
+            const uint64_t sheet =
+                op.made ? (1ull << 63) | (static_cast<uint64_t>(op.sheetHoles) << 8) : 0;
+            p.what = {
+                3 | sheet, (static_cast<uint64_t>(d.image) << 32) | static_cast<uint32_t>(d.frame),
+                placeWord(d.x, d.y), (static_cast<uint64_t>(d.blend) << 40) | d.tint.key(), clip};
+            p.area = planRect(op.clip);
+            if (op.made)
+                p.hides = Hides::All;
+            else
+                p.clipsToRectangle = true;
+            return p;
+        }
+        case Op::Kind::Rect:
+            p.what = {
+                4 | (static_cast<uint64_t>(op.blend) << 8) | (static_cast<uint64_t>(op.r) << 16) |
+                    (static_cast<uint64_t>(op.g) << 24) | (static_cast<uint64_t>(op.b) << 32) |
+                    (static_cast<uint64_t>(op.alpha) << 40),
+                rectWord(op.area), clip};
+            p.area = planRect(op.area);
+            if (op.blend == BlendMode::Masked || op.blend == BlendMode::Solid)
+                p.hides = Hides::All;
+            else if (!(op.blend == BlendMode::Alpha && op.alpha < 255 && blendsRects()))
+                p.clipsToRectangle = true;
+            return p;
+    }
+    return p;
+}
+
+void SoftwarePainter::settle() {
+    if (ops_.empty()) {
+        if (framesWithoutPlan_ > 0) {
+            // Drawn as it came: what the pixels hold is not what lastDraws_ says.
+            stands_ = false;
+            --framesWithoutPlan_;
+        }
+        return settleNow();
+    }
+    SDL_Surface* onto = directSurface();
+    draws_.clear();
+    for (const Op& op : ops_) draws_.push_back(plannedDraw(op));
+    const bool known = stands_ && opsPlannable_ && onto && onto->pixels == lastPixels_;
+    // Frames that change almost everywhere (the title's drifting background, a fade) come in
+    // long runs: after one, the next few are drawn whole without working out a plan first.
+    const bool tryPlan = known && framesWithoutPlan_ == 0;
+    const RedrawPlan plan =
+        tryPlan ? planRedraw(lastDraws_, draws_, true, width_, height_) : RedrawPlan{};
+    if (tryPlan && plan.whole)
+        framesWithoutPlan_ = framesDrawnWholeAfterChange;
+    else if (framesWithoutPlan_ > 0)
+        --framesWithoutPlan_;
+    if (plan.whole)
+        playWhole();
+    else
+        playPlan(plan, onto);
+    useClip(wantedClip_);
+    stands_ = onto && opsPlannable_ && onto == directSurface();
+    lastPixels_ = onto ? onto->pixels : nullptr;
+    lastDraws_.swap(draws_);
+    for (PlannedDraw& d : lastDraws_) {
+        d.spans = nullptr;  // what they pointed into may go
+        d.bits = nullptr;
+    }
+    ops_.clear();
+    cache_.holdUsed(false);
+}
+
+// Every put-off draw, the way it is drawn when nothing is known of the pixels.
+void SoftwarePainter::playWhole() {
+    bool first = true;
+    for (const Op& op : ops_) {
+        if (first || std::memcmp(&op.clip, &clip_, sizeof clip_) != 0) useClip(op.clip);
+        first = false;
+        switch (op.kind) {
+            case Op::Kind::Clear:
+                clearNow(op.rgb);
+                break;
+            case Op::Kind::Image:
+                imageNow(op.draw);
+                break;
+            case Op::Kind::Tile:
+                tileNow(op.draw);
+                break;
+            case Op::Kind::Rect:
+                rectNow(op.area, op.blend, op.r, op.g, op.b, op.alpha);
+                break;
+        }
+    }
+    settleNow();
+}
+
+// Every put-off draw again, inside the plan's region only.
+void SoftwarePainter::playPlan(const RedrawPlan& plan, SDL_Surface* onto) {
+    SDL_RenderFlush(renderer_);
+    // A draw that hides the whole screen leaves nothing of the draws beneath it to be seen.
+    size_t from = 0;
+    for (size_t i = 0; i < ops_.size(); ++i)
+        if (draws_[i].hides == Hides::All && draws_[i].area == PlanRect{0, 0, width_, height_})
+            from = i;
+    for (size_t i = from; i < ops_.size(); ++i)
+        if (plan.region.mayMeet(draws_[i].area))
+            replay(ops_[i], draws_[i], plan, plan.rectangles[i], onto);
+    blank_ = recordBlank_;
+    blankColour_ = recordBlankColour_;
+}
+
+void SoftwarePainter::replay(const Op& op, const PlannedDraw& planned, const RedrawPlan& plan,
+                             const PlanRect& rectangle, SDL_Surface* onto) {
+    const PixelRegion& region = plan.region;
+    const SDL_Rect& clip = op.clip;
+    const auto fill = [&](const PlanRect& area, uint32_t colour) {
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            uint32_t* to = pixelRow(onto, y);
+            region.forEachRun(y, area.x, area.x + area.w,
+                              [&](int x0, int x1) { std::fill(to + x0, to + x1, colour); });
+        }
+    };
+    // Through the renderer, clipped to the draw's rectangle of the plan.
+    const auto throughRenderer = [&](const auto& draw) {
+        if (rectangle.empty()) return;
+        useClip(SDL_Rect{rectangle.x, rectangle.y, rectangle.w, rectangle.h});
+        draw();
+        SDL_RenderFlush(renderer_);
+    };
+    switch (op.kind) {
+        case Op::Kind::Clear:
+            fill({0, 0, width_, height_},
+                 SDL_MapRGBA(onto->format, static_cast<uint8_t>(op.rgb >> 16),
+                             static_cast<uint8_t>(op.rgb >> 8), static_cast<uint8_t>(op.rgb), 255));
+            return;
+        case Op::Kind::Image: {
+            const PictureDraw& d = op.draw;
+            const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
+            if (op.made && d.way == Way::Runs) {
+                const Made& runs = *op.made;
+                const int top = std::max(d.y, clip.y);
+                const int bottom = std::min(d.y + runs.height, clip.y + clip.h);
+                for (int y = top; y < bottom; ++y) {
+                    if (!region.meets(planned, y)) continue;
+                    const auto& spans = runs.spans[static_cast<size_t>(y - d.y)];
+                    uint32_t* to = pixelRow(onto, y);
+                    const uint32_t* from =
+                        runs.pixels.data() + static_cast<size_t>(y - d.y) * runs.width;
+                    for (const auto& [s0, s1] : spans) {
+                        const int c0 = std::max(d.x + s0, clip.x);
+                        const int c1 = std::min(d.x + s1, clip.x + clip.w);
+                        region.forEachRun(y, c0, c1, [&](int x0, int x1) {
+                            copyPixels(to + x0, from + (x0 - d.x), x1 - x0);
+                        });
+                    }
+                }
+                return;
+            }
+            if (op.made && d.way == Way::Copy) {
+                const Made& copy = *op.made;
+                const PlanRect area = overlap({d.x, d.y, f.width, f.height}, clip);
+                for (int y = area.y; y < area.y + area.h; ++y) {
+                    uint32_t* to = pixelRow(onto, y);
+                    const uint32_t* from =
+                        copy.pixels.data() + static_cast<size_t>(f.y + y - d.y) * copy.width + f.x;
+                    region.forEachRun(y, area.x, area.x + area.w, [&](int x0, int x1) {
+                        copyPixels(to + x0, from + (x0 - d.x), x1 - x0);
+                    });
+                }
+                return;
+            }
+            throughRenderer([&] {
+                SDL_Texture* t =
+                    pictureTexture(renderer_, cache_, d, copiesAsMemory(format_) ? format_ : 0);
+                if (t) renderFrame(renderer_, t, d, f, d.x, d.y);
+            });
+            return;
+        }
+        case Op::Kind::Tile: {
+            const PictureDraw& d = op.draw;
+            if (op.made) {
+                const Made& sheet = *op.made;
+                const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
+                const int srcX = sheetOffset(clip.x, d.x, f.width);
+                const int srcY = sheetOffset(clip.y, d.y, f.height);
+                for (int y = clip.y; y < clip.y + clip.h; ++y) {
+                    uint32_t* to = pixelRow(onto, y);
+                    const uint32_t* from =
+                        sheet.pixels.data() +
+                        static_cast<size_t>((srcY + y - clip.y) % f.height) * sheet.width +
+                        static_cast<size_t>(srcX);
+                    region.forEachRun(y, clip.x, clip.x + clip.w, [&](int x0, int x1) {
+                        copyPixels(to + x0, from + (x0 - clip.x), x1 - x0);
+                    });
+                }
+                return;
+            }
+            throughRenderer([&] { tileThroughRenderer(d); });
+            return;
+        }
+        case Op::Kind::Rect: {
+            const PlanRect area = planRect(op.area);
+            if (op.blend == BlendMode::Masked || op.blend == BlendMode::Solid) {
+                fill(area, SDL_MapRGBA(onto->format, op.r, op.g, op.b, 255));
+                return;
+            }
+            if (op.blend == BlendMode::Alpha && op.alpha < 255 && blendsRects()) {
+                for (int y = area.y; y < area.y + area.h; ++y)
+                    region.forEachRun(y, area.x, area.x + area.w, [&](int x0, int x1) {
+                        blendRect(onto, SDL_Rect{x0, y, x1 - x0, 1}, op.r, op.g, op.b, op.alpha);
+                    });
+                return;
+            }
+            throughRenderer(
+                [&] { renderRect(renderer_, op.area, op.blend, op.r, op.g, op.b, op.alpha); });
+            return;
+        }
+    }
 }
 
 }  // namespace

@@ -375,6 +375,8 @@ uint32_t HeadlessPlatform::backPixel(int x, int y) const {
 
 void HeadlessPlatform::setRenderPixels(bool on) { impl_->options.renderPixels = on; }
 
+void HeadlessPlatform::forgetDrawnPixels() { impl_->canvas.destinationChanged(); }
+
 void HeadlessPlatform::flushDrawing() {
     impl_->canvas.settle();
     if (impl_->renderer) SDL_RenderFlush(impl_->renderer);

@@ -134,6 +134,9 @@ public:
     void setRenderPixels(bool on);
     // Carries out every draw queued so far (the renderer batches them); for timing draws.
     void flushDrawing();
+    // The frame being drawn is drawn whole, as on pixels nothing is known of, instead of
+    // drawing again only what changed since the frame before.
+    void forgetDrawnPixels();
 
     // --- mixer: interleaved stereo 16-bit at 44100 Hz, pulled on demand ---
     static constexpr int mixRate = 44100;
