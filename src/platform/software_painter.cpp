@@ -121,6 +121,7 @@ private:
     // Frames still to be drawn whole before the next plan is tried.
     static constexpr int framesDrawnWholeAfterChange = 15;
     int framesWithoutPlan_ = 0;
+    bool drewAtOnce_ = false;  // draws went straight onto the pixels since the last plan's frame
     std::vector<PlannedDraw> draws_;  // this frame's, kept for its capacity
 };
 
@@ -585,8 +586,10 @@ PlannedDraw SoftwarePainter::plannedDraw(const Op& op) const {
 void SoftwarePainter::settle() {
     if (ops_.empty()) {
         if (framesWithoutPlan_ > 0) {
-            // Drawn as it came: what the pixels hold is not what lastDraws_ says.
+            // Drawn as it came: what the pixels hold is not what lastDraws_ says, nor what
+            // the draws put off after this (in the same frame, when it was read early) will.
             stands_ = false;
+            drewAtOnce_ = true;
             --framesWithoutPlan_;
         }
         return settleNow();
@@ -609,7 +612,8 @@ void SoftwarePainter::settle() {
     else
         playPlan(plan, onto);
     useClip(wantedClip_);
-    stands_ = onto && opsPlannable_ && onto == directSurface();
+    stands_ = !drewAtOnce_ && onto && opsPlannable_ && onto == directSurface();
+    drewAtOnce_ = false;
     lastPixels_ = onto ? onto->pixels : nullptr;
     lastDraws_.swap(draws_);
     for (PlannedDraw& d : lastDraws_) {
