@@ -11,6 +11,7 @@
 
 #include "frontend/play_screen.h"
 #include "game/bag_grid.h"
+#include "game/screen.h"
 #include "shell/round.h"
 #include "shell/startup.h"
 #include "support/harness.h"
@@ -87,20 +88,45 @@ void BM_HeaviestRoundFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaviestRoundFrame);
 
-// A round that ended on a full hold fades out over that same picture: one more full-screen
-// blend a frame.
+// A round that ended on full holds fades out over that same picture, as the end of a round
+// does: the ticker has stopped, so nothing moves beneath the fade, and its opacity steps up
+// a frame at a time through the fade's translucent frames (from the first again where the
+// fade would reach black).
 void BM_HeaviestFadingFrame(benchmark::State& state) {
     auto t = makeScene();
     setUpHeaviestBattle(t->game);
-    t->game.round.fadeState = FadeOut;
-    t->game.round.fadeLevel = 0.5f;
+    RoundState& round = t->game.round;
+    round.fadeState = FadeOut;
     for (auto _ : state) {
-        driftOneStep(t->game);
+        stepFade(t->game);
+        if (round.fadeLevel > 0.998f) {  // as good as black: not translucent
+            round.fadeState = FadeOut;
+            round.fadeLevel = 0.0f;
+            stepFade(t->game);
+        }
         showRoundFrame(t->game);
         t->platform.flushDrawing();
     }
 }
 BENCHMARK(BM_HeaviestFadingFrame);
+
+// A battle fading in at its start, when its background drifts beneath the fade every tick
+// (holds still empty, as a round begins).
+void BM_OpeningFadeFrame(benchmark::State& state) {
+    auto t = makeScene();
+    t->game.gameMode = TwoPlayerBattle;
+    t->game.save.backgroundOn = 1;
+    setUpRound(t->game);
+    RoundState& round = t->game.round;
+    for (auto _ : state) {
+        driftOneStep(t->game);
+        round.fadeLevel -= 0.03f;
+        if (round.fadeLevel <= 0.0f) round.fadeLevel = 0.97f;
+        showRoundFrame(t->game);
+        t->platform.flushDrawing();
+    }
+}
+BENCHMARK(BM_OpeningFadeFrame);
 
 void BM_SinglePlayerFrame(benchmark::State& state) {
     auto t = makeScene();
@@ -139,8 +165,8 @@ int main(int argc, char** argv) {
     const auto& t = reporter.nsPerIteration;
     const auto copy = t.find("BM_FullScreenCopy");
     if (copy != t.end() && copy->second > 0) {
-        for (const char* name :
-             {"BM_HeaviestRoundFrame", "BM_HeaviestFadingFrame", "BM_SinglePlayerFrame"}) {
+        for (const char* name : {"BM_HeaviestRoundFrame", "BM_HeaviestFadingFrame",
+                                 "BM_OpeningFadeFrame", "BM_SinglePlayerFrame"}) {
             const auto frame = t.find(name);
             if (frame == t.end()) continue;
             std::printf("%s / full-screen copy: %.2f%s\n", name, frame->second / copy->second,

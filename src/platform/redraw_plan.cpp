@@ -377,10 +377,35 @@ bool surelyMostlyChanged(const std::vector<PlannedDraw>& now,
     return false;
 }
 
+namespace {
+
+// The same draws in the same order, one of them hiding the whole screen: the pixels are all
+// those draws' own, and stay as they are.
+bool sameOverScreenHider(const std::vector<PlannedDraw>& before,
+                         const std::vector<PlannedDraw>& now, int width, int height) {
+    if (before.size() != now.size()) return false;
+    bool hider = false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i].what != before[i].what || !(now[i].area == before[i].area)) return false;
+        hider |= now[i].hides == Hides::All && now[i].area == PlanRect{0, 0, width, height};
+    }
+    return hider;
+}
+
+}  // namespace
+
 RedrawPlan planRedraw(const std::vector<PlannedDraw>& before, const std::vector<PlannedDraw>& now,
                       bool beforeStands, int width, int height) {
     RedrawPlan plan;
     if (!beforeStands) return plan;
+    if (sameOverScreenHider(before, now, width, height)) {
+        // Nothing to draw again: no pixel is worked out, nor where each draw hides.
+        plan.region = PixelRegion(width, height);
+        plan.region.summarize();
+        plan.rectangles.resize(now.size());
+        plan.whole = false;
+        return plan;
+    }
     const auto matched = matchDraws(before, now);
     if (!matched || surelyMostlyChanged(now, *matched, width, height)) return plan;
     const auto mostly = [&](const PixelRegion& r) {

@@ -163,8 +163,8 @@ constexpr unsigned div255(unsigned v) { return (v + 1 + (v >> 8)) >> 8; }
 
 #if defined(QUINDLE_AVX2)
 // The same sums as blendRow32, eight pixels at a time where the processor has AVX2.
-__attribute__((target("avx2"))) int blendRow32Avx2(uint32_t* px, int count, unsigned inva,
-                                                   uint32_t add, uint32_t keep) {
+__attribute__((target("avx2"))) int blendRow32Avx2(const uint32_t* from, uint32_t* to, int count,
+                                                   unsigned inva, uint32_t add, uint32_t keep) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i mul = _mm256_set1_epi16(static_cast<short>(inva));
     const __m256i one = _mm256_set1_epi16(1);
@@ -172,7 +172,7 @@ __attribute__((target("avx2"))) int blendRow32Avx2(uint32_t* px, int count, unsi
     const __m256i keepv = _mm256_set1_epi32(static_cast<int>(keep));
     int k = 0;
     for (; k + 8 <= count; k += 8) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + k));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k));
         __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), mul);
         __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), mul);
         lo = _mm256_srli_epi16(
@@ -181,17 +181,19 @@ __attribute__((target("avx2"))) int blendRow32Avx2(uint32_t* px, int count, unsi
             _mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
         const __m256i out =
             _mm256_packus_epi16(_mm256_add_epi16(lo, addv), _mm256_add_epi16(hi, addv));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + k), _mm256_and_si256(out, keepv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k), _mm256_and_si256(out, keepv));
     }
     return k;
 }
 #endif
 
-void blendRow32(uint32_t* px, int count, unsigned inva, uint32_t add, uint32_t keep) {
+// Blends `count` pixels of `from` into `to` (the same pixels, or others not overlapping them).
+void blendRow32(const uint32_t* from, uint32_t* to, int count, unsigned inva, uint32_t add,
+                uint32_t keep) {
     int k = 0;
 #if defined(QUINDLE_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) k = blendRow32Avx2(px, count, inva, add, keep);
+    if (avx2) k = blendRow32Avx2(from, to, count, inva, add, keep);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -200,29 +202,31 @@ void blendRow32(uint32_t* px, int count, unsigned inva, uint32_t add, uint32_t k
     const __m128i addv = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(add)), zero);
     const __m128i keepv = _mm_set1_epi32(static_cast<int>(keep));
     for (; k + 4 <= count; k += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + k));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
         __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), mul);
         __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), mul);
         lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
         hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
         const __m128i out = _mm_packus_epi16(_mm_add_epi16(lo, addv), _mm_add_epi16(hi, addv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), _mm_and_si128(out, keepv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_and_si128(out, keepv));
     }
 #endif
     for (; k < count; ++k) {
-        const uint32_t v = px[k];
+        const uint32_t v = from[k];
         uint32_t out = 0;
         for (int s = 0; s < 32; s += 8)
             out |= (div255(inva * ((v >> s) & 255u)) + ((add >> s) & 255u)) << s;
-        px[k] = out & keep;
+        to[k] = out & keep;
     }
 }
 
 }  // namespace
 
 bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, uint8_t b,
-               uint8_t alpha) {
+               uint8_t alpha, const SDL_Surface* from) {
     const SDL_PixelFormat& f = *onto->format;
+    if (!from) from = onto;
+    const auto* source = static_cast<const uint8_t*>(from->pixels);
     const unsigned a = alpha, inva = 255u - a;
     // SDL works the opacity into the colour first.
     const unsigned pr = div255(r * a), pg = div255(g * a), pb = div255(b * a);
@@ -234,6 +238,9 @@ bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, ui
         const uint32_t keep = f.Amask ? 0xFFFFFFFFu : 0x00FFFFFFu;
         for (int row = area.y; row < area.y + area.h; ++row)
             blendRow32(
+                reinterpret_cast<const uint32_t*>(source +
+                                                  static_cast<ptrdiff_t>(row) * from->pitch) +
+                    area.x,
                 reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(row) * onto->pitch) +
                     area.x,
                 area.w, inva, add, keep);
@@ -254,8 +261,11 @@ bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, ui
             auto* px =
                 reinterpret_cast<uint16_t*>(base + static_cast<ptrdiff_t>(row) * onto->pitch) +
                 area.x;
+            const auto* in = reinterpret_cast<const uint16_t*>(
+                                 source + static_cast<ptrdiff_t>(row) * from->pitch) +
+                             area.x;
             for (int k = 0; k < area.w; ++k) {
-                const unsigned v = px[k];
+                const unsigned v = in[k];
                 px[k] = static_cast<uint16_t>(table[0][v >> 11] | table[1][(v >> 5) & 63] |
                                               table[2][v & 31]);
             }

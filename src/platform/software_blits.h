@@ -72,9 +72,10 @@ void copyBlock(const uint32_t* pixels, int pitch, int width, int height, SDL_Sur
 // Blends the colour at opacity `alpha` over the area of the surface (inside it) to exactly the
 // pixels SDL's blended fill leaves: each channel c becomes c * (255 - alpha) / 255 plus the
 // colour's channel * alpha / 255, both rounded down. False, having drawn nothing, for a format
-// other than 32-bit RGB (with or without alpha) or RGB565.
+// other than 32-bit RGB (with or without alpha) or RGB565. With `from` (a surface of the same
+// size and format), its pixels of the area are blended and written to `onto`, which is not read.
 bool blendRect(SDL_Surface* onto, const SDL_Rect& area, uint8_t r, uint8_t g, uint8_t b,
-               uint8_t alpha);
+               uint8_t alpha, const SDL_Surface* from = nullptr);
 
 // Copies the 32-bit picture onto the 32-bit surface of the same format, each pixel a block of
 // multiple x multiple pixels, the picture's corner at (x, y) (the whole of it inside): each

@@ -13,6 +13,8 @@ namespace quindle {
 
 namespace {
 
+PlanRect planRect(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
 class SoftwarePainter final : public Painter {
 public:
     SoftwarePainter(SDL_Renderer* renderer, Uint32 format, int width, int height,
@@ -36,7 +38,7 @@ public:
     void rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
               uint8_t alpha) override;
     void settle() override;
-    void destinationChanged() override { blank_ = recordBlank_ = stands_ = false; }
+    void destinationChanged() override { blank_ = recordBlank_ = stands_ = lastFaded_ = false; }
 
 private:
     // A background copied from a sheet straight onto the frame, held back like a clear: a
@@ -67,8 +69,25 @@ private:
     bool blendsRects() const { return format_ == SDL_PIXELFORMAT_RGB888; }
     void record(Op op);
     PlannedDraw plannedDraw(const Op& op) const;
-    void playWhole();
+    // A translucent rectangle over the whole screen, blended by our own loop: a fade.
+    bool isFade(const Op& op) const {
+        return op.kind == Op::Kind::Rect && op.blend == BlendMode::Alpha && op.alpha > 0 &&
+               op.alpha < 255 && blendsRects() &&
+               planRect(op.area) == PlanRect{0, 0, width_, height_};
+    }
+    // The last of the draws that hides the whole screen; draws.size() when none does.
+    size_t hidesScreenFrom(const std::vector<PlannedDraw>& draws) const {
+        size_t last = draws.size();
+        for (size_t i = 0; i < draws.size(); ++i)
+            if (draws[i].hides == Hides::All && draws[i].area == PlanRect{0, 0, width_, height_})
+                last = i;
+        return last;
+    }
+    void playWhole(size_t count);
     void playPlan(const RedrawPlan& plan, SDL_Surface* onto);
+    void keepUnfaded(SDL_Surface* onto, const PixelRegion* only);
+    void restoreUnfaded(SDL_Surface* onto, const PixelRegion* only);
+    void copyRows(SDL_Surface* onto, bool toUnfaded, const PixelRegion* only);
     void replay(const Op& op, const PlannedDraw& planned, const RedrawPlan& plan,
                 const PlanRect& rectangle, SDL_Surface* onto);
     void useClip(const SDL_Rect& clip);
@@ -123,9 +142,12 @@ private:
     int framesWithoutPlan_ = 0;
     bool drewAtOnce_ = false;  // draws went straight onto the pixels since the last plan's frame
     std::vector<PlannedDraw> draws_;  // this frame's, kept for its capacity
+    // The last frame ended in a fade, left out of lastDraws_: the pixels beneath the fade are
+    // in unfaded_ (rows width_ pixels long). A frame of the same picture under another fade
+    // is then one blend of them, and a frame that hides the whole screen is planned on them.
+    bool lastFaded_ = false;
+    std::vector<uint32_t> unfaded_;
 };
-
-PlanRect planRect(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 PlanRect overlap(const PlanRect& a, const SDL_Rect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -595,9 +617,17 @@ void SoftwarePainter::settle() {
         return settleNow();
     }
     SDL_Surface* onto = directSurface();
+    // A fade is blended last, from the picture beneath it kept aside, and left out of
+    // the plan: from frame to frame only its opacity changes, not the picture.
+    const bool fades = onto && ops_.size() >= 2 && isFade(ops_.back());
+    const size_t drawn = ops_.size() - (fades ? 1 : 0);
     draws_.clear();
-    for (const Op& op : ops_) draws_.push_back(plannedDraw(op));
-    const bool known = stands_ && opsPlannable_ && onto && onto->pixels == lastPixels_;
+    for (size_t i = 0; i < drawn; ++i) draws_.push_back(plannedDraw(ops_[i]));
+    // After a fade the pixels hold the faded frame; what lies beneath it is kept, and serves
+    // a frame whose pixels are all its own draws (one that starts by clearing the screen).
+    const bool fromUnfaded = lastFaded_ && hidesScreenFrom(draws_) < draws_.size();
+    const bool known = stands_ && opsPlannable_ && onto && onto->pixels == lastPixels_ &&
+                       (!lastFaded_ || fromUnfaded);
     // Frames that change almost everywhere (the title's drifting background, a fade) come in
     // long runs: after one, the next few are drawn whole without working out a plan first.
     const bool tryPlan = known && framesWithoutPlan_ == 0;
@@ -607,10 +637,34 @@ void SoftwarePainter::settle() {
         framesWithoutPlan_ = framesDrawnWholeAfterChange;
     else if (framesWithoutPlan_ > 0)
         --framesWithoutPlan_;
-    if (plan.whole)
-        playWhole();
-    else
+    const bool samePicture = !plan.whole && plan.region.count() == 0;
+    // Drawn again in part over the picture beneath the last fade: only the pixels of the plan
+    // need it back, and when this frame fades too, only those are set aside again.
+    const PixelRegion* only = fromUnfaded && fades && !plan.whole ? &plan.region : nullptr;
+    if (plan.whole) {
+        playWhole(drawn);
+    } else if (!samePicture || !fromUnfaded) {
+        if (fromUnfaded) restoreUnfaded(onto, only);
         playPlan(plan, onto);
+    } else if (!fades) {
+        restoreUnfaded(onto, nullptr);  // the same picture, no longer faded
+    }
+    if (fades) {
+        SDL_RenderFlush(renderer_);
+        keepUnfaded(onto, only);
+        const Op& fade = ops_.back();
+        blank_ = false;
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(unfaded_.data(), width_, height_, 32,
+                                                               width_ * 4, format_);
+        if (!from || !blendRect(onto, fade.area, fade.r, fade.g, fade.b, fade.alpha, from)) {
+            restoreUnfaded(onto, nullptr);  // the fade as any rectangle, on the same pixels
+            rectNow(fade.area, fade.blend, fade.r, fade.g, fade.b, fade.alpha);
+            lastFaded_ = false;
+        }
+        SDL_FreeSurface(from);
+    } else {
+        lastFaded_ = false;
+    }
     useClip(wantedClip_);
     stands_ = !drewAtOnce_ && onto && opsPlannable_ && onto == directSurface();
     drewAtOnce_ = false;
@@ -624,10 +678,42 @@ void SoftwarePainter::settle() {
     cache_.holdUsed(false);
 }
 
-// Every put-off draw, the way it is drawn when nothing is known of the pixels.
-void SoftwarePainter::playWhole() {
+// The pixels beneath this frame's fade set aside: all of them, or with `only`, those of it
+// (the others are there already from the frame before).
+void SoftwarePainter::keepUnfaded(SDL_Surface* onto, const PixelRegion* only) {
+    if (!lastFaded_ || !only)
+        unfaded_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    copyRows(onto, true, lastFaded_ ? only : nullptr);
+    lastFaded_ = true;
+}
+
+// The last frame's pixels as they were before its fade: all of them, or those of `only`.
+void SoftwarePainter::restoreUnfaded(SDL_Surface* onto, const PixelRegion* only) {
+    copyRows(onto, false, only);
+}
+
+void SoftwarePainter::copyRows(SDL_Surface* onto, bool toUnfaded, const PixelRegion* only) {
+    for (int y = 0; y < height_; ++y) {
+        uint32_t* screen = pixelRow(onto, y);
+        uint32_t* kept = unfaded_.data() + static_cast<size_t>(y) * width_;
+        const auto copy = [&](int x0, int x1) {
+            if (toUnfaded)
+                std::memcpy(kept + x0, screen + x0, static_cast<size_t>(x1 - x0) * 4);
+            else
+                std::memcpy(screen + x0, kept + x0, static_cast<size_t>(x1 - x0) * 4);
+        };
+        if (only)
+            only->forEachRun(y, 0, width_, copy);
+        else
+            copy(0, width_);
+    }
+}
+
+// The first `count` put-off draws, the way they are drawn when nothing is known of the pixels.
+void SoftwarePainter::playWhole(size_t count) {
     bool first = true;
-    for (const Op& op : ops_) {
+    for (size_t i = 0; i < count; ++i) {
+        const Op& op = ops_[i];
         if (first || std::memcmp(&op.clip, &clip_, sizeof clip_) != 0) useClip(op.clip);
         first = false;
         switch (op.kind) {
@@ -652,11 +738,8 @@ void SoftwarePainter::playWhole() {
 void SoftwarePainter::playPlan(const RedrawPlan& plan, SDL_Surface* onto) {
     SDL_RenderFlush(renderer_);
     // A draw that hides the whole screen leaves nothing of the draws beneath it to be seen.
-    size_t from = 0;
-    for (size_t i = 0; i < ops_.size(); ++i)
-        if (draws_[i].hides == Hides::All && draws_[i].area == PlanRect{0, 0, width_, height_})
-            from = i;
-    for (size_t i = from; i < ops_.size(); ++i)
+    const size_t hiding = hidesScreenFrom(draws_);
+    for (size_t i = hiding < draws_.size() ? hiding : 0; i < draws_.size(); ++i)
         if (plan.region.mayMeet(draws_[i].area))
             replay(ops_[i], draws_[i], plan, plan.rectangles[i], onto);
     blank_ = recordBlank_;

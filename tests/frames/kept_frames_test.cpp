@@ -10,6 +10,7 @@
 
 #include "frontend/play_screen.h"
 #include "game/bag_grid.h"
+#include "game/screen.h"
 #include "shell/round.h"
 #include "shell/startup.h"
 #include "support/harness.h"
@@ -69,6 +70,36 @@ std::vector<Sequence> sequences() {
              runRoundTick(t.game, input);
              if (n == 21) t.game.save.backgroundOn = 0;  // the background switched off
              if (n == 25) t.game.grid(1)[7] = 0;         // a bag gone
+         }},
+        {"a full battle hold under the end of a round's fade, nothing moving beneath it, to "
+         "black and back",
+         TwoPlayerBattle, 80,
+         [](TestGame& t, int n) {
+             RoundState& round = t.game.round;
+             if (n == 0) {
+                 for (int p = 1; p <= 2; ++p)
+                     for (int c = 1; c <= gridCells; ++c)
+                         t.game.grid(p)[c] = (rowOf(c) + layerOf(c)) % 2 + 2 * (columnOf(c) % 2);
+                 round.fadeLevel = 0.0f;
+                 round.fadeState = FadeOut;
+             }
+             if (n == 30) return;                        // the same faded frame again
+             if (n == 20) t.game.grid(1)[7] = 0;         // a bag gone under the fade
+             if (n == 25) t.game.save.backgroundOn = 0;  // the background gone under it
+             if (n == 45) {                              // the same picture without a fade
+                 round.fadeState = FadeDone;
+                 round.fadeLevel = 0.0f;
+             }
+             if (n == 47) {  // fading again from half-way, to black
+                 round.fadeState = FadeOut;
+                 round.fadeLevel = 0.5f;
+             }
+             if (n == 55) t.game.grid(2)[9] = 0;  // a change beneath the fade
+             if (n == 75) {                       // past black: fading in, the bags moving
+                 round.fadeState = FadeIn;
+                 round.fadeLevel = 0.5f;
+             }
+             stepFade(t.game);
          }},
     };
 }

@@ -48,7 +48,9 @@ TEST(FadeBlend, OurLoopLeavesThePixelsOfSdlsBlendedFill) {
         SDL_Surface* picture = everyValue(c.format);
         SDL_Surface* bySdl = everyValue(c.format);
         SDL_Surface* byUs = everyValue(c.format);
-        ASSERT_TRUE(picture && bySdl && byUs) << SDL_GetError();
+        // Blended from the picture into other pixels (the kept picture beneath a fade).
+        SDL_Surface* fromPicture = everyValue(c.format);
+        ASSERT_TRUE(picture && bySdl && byUs && fromPicture) << SDL_GetError();
         SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bySdl);
         ASSERT_TRUE(renderer) << SDL_GetError();
         const size_t bytes = static_cast<size_t>(picture->pitch) * side;
@@ -65,6 +67,26 @@ TEST(FadeBlend, OurLoopLeavesThePixelsOfSdlsBlendedFill) {
             SDL_RenderFillRect(renderer, &area);
             SDL_RenderFlush(renderer);
             ASSERT_TRUE(blendRect(byUs, area, r, g, b, static_cast<uint8_t>(alpha)));
+            std::memset(fromPicture->pixels, 0x5A, bytes);
+            ASSERT_TRUE(
+                blendRect(fromPicture, area, r, g, b, static_cast<uint8_t>(alpha), picture));
+            const int bpp = picture->format->BytesPerPixel;
+            for (int y = 0; y < side; ++y) {
+                const auto* want = static_cast<const Uint8*>(bySdl->pixels) + y * bySdl->pitch;
+                const auto* got =
+                    static_cast<const Uint8*>(fromPicture->pixels) + y * fromPicture->pitch;
+                const bool inside = y >= area.y && y < area.y + area.h;
+                const int x0 = inside ? area.x * bpp : 0, x1 = inside ? (area.x + area.w) * bpp : 0;
+                if (std::memcmp(want + x0, got + x0, static_cast<size_t>(x1 - x0)) != 0) {
+                    ADD_FAILURE() << "blended from the picture, opacity " << alpha << ": row " << y;
+                    break;
+                }
+                if (got[0] != 0x5A || (!inside && got[side * bpp - 1] != 0x5A)) {
+                    ADD_FAILURE() << "blended from the picture: row " << y
+                                  << " changed outside the area";
+                    break;
+                }
+            }
             if (std::memcmp(bySdl->pixels, byUs->pixels, bytes) != 0 && differing++ < 3) {
                 for (size_t k = 0; k < bytes; ++k) {
                     if (static_cast<Uint8*>(bySdl->pixels)[k] !=
@@ -81,6 +103,7 @@ TEST(FadeBlend, OurLoopLeavesThePixelsOfSdlsBlendedFill) {
         SDL_FreeSurface(picture);
         SDL_FreeSurface(bySdl);
         SDL_FreeSurface(byUs);
+        SDL_FreeSurface(fromPicture);
     }
 }
 
