@@ -318,17 +318,54 @@ std::optional<std::vector<MatchedDraw>> matchDraws(const std::vector<PlannedDraw
 }
 
 PixelRegion findChanged(const std::vector<PlannedDraw>& before, const std::vector<PlannedDraw>& now,
-                        const std::vector<MatchedDraw>& matched, int width, int height) {
+                        const std::vector<MatchedDraw>& matched, int width, int height,
+                        PlanMemory* memory) {
     PixelRegion changed(width, height), hidden(width, height);
+    // The gaps between matched draws, the draws left unmatched in each (gap k lies beneath
+    // matched[k]; the last is above every matched draw).
+    const auto nowFrom = [&](size_t gap) { return gap == 0 ? 0 : matched[gap - 1].now + 1; };
+    const auto nowTo = [&](size_t gap) {
+        return gap == matched.size() ? now.size() : matched[gap].now;
+    };
+    const auto beforeFrom = [&](size_t gap) { return gap == 0 ? 0 : matched[gap - 1].before + 1; };
+    const auto beforeTo = [&](size_t gap) {
+        return gap == matched.size() ? before.size() : matched[gap].before;
+    };
+    // The topmost gap with a change; above it every draw is matched and only hides.
+    size_t top = matched.size();
+    while (top > 0 && nowFrom(top) == nowTo(top) && beforeFrom(top) == beforeTo(top)) --top;
+    size_t gap = matched.size() + 1;
+    if (memory) {
+        std::vector<PlanMemory::Draw> above;
+        for (size_t i = nowTo(top); i < now.size(); ++i) {
+            const PlannedDraw& d = now[i];
+            above.push_back(
+                {d.what, d.area, d.hides, d.x, d.y, d.spans != nullptr, d.bits != nullptr});
+        }
+        PlanMemory::Kept* found = nullptr;
+        for (PlanMemory::Kept& k : memory->kept)
+            if (k.above == above && k.hidden.width() == width && k.hidden.height() == height)
+                found = &k;
+        if (!above.empty() && found) {
+            hidden = found->hidden;
+            found->lastUsed = ++memory->uses;
+            gap = top + 1;
+        } else if (!above.empty()) {
+            for (; gap-- > top + 1;) hidden.addHidden(now[matched[gap - 1].now]);
+            ++gap;
+            if (memory->kept.size() < PlanMemory::most) memory->kept.emplace_back();
+            PlanMemory::Kept& into = *std::min_element(
+                memory->kept.begin(), memory->kept.end(),
+                [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
+            into = {std::move(above), hidden, ++memory->uses};
+        }
+    }
     // From the top down: the draws left unmatched between two matched ones, then the matched
     // draw beneath them, whose hidden pixels no change beneath it can reach.
-    for (size_t gap = matched.size() + 1; gap-- > 0;) {
-        const size_t nowFrom = gap == 0 ? 0 : matched[gap - 1].now + 1;
-        const size_t nowTo = gap == matched.size() ? now.size() : matched[gap].now;
-        const size_t beforeFrom = gap == 0 ? 0 : matched[gap - 1].before + 1;
-        const size_t beforeTo = gap == matched.size() ? before.size() : matched[gap].before;
-        for (size_t i = nowFrom; i < nowTo; ++i) changed.addTouchedOutside(now[i], hidden);
-        for (size_t i = beforeFrom; i < beforeTo; ++i) {
+    for (; gap-- > 0;) {
+        for (size_t i = nowFrom(gap); i < nowTo(gap); ++i)
+            changed.addTouchedOutside(now[i], hidden);
+        for (size_t i = beforeFrom(gap); i < beforeTo(gap); ++i) {
             PlannedDraw gone = before[i];
             gone.spans = nullptr;  // where it stood: its area
             changed.addTouchedOutside(gone, hidden);
@@ -395,7 +432,7 @@ bool sameOverScreenHider(const std::vector<PlannedDraw>& before,
 }  // namespace
 
 RedrawPlan planRedraw(const std::vector<PlannedDraw>& before, const std::vector<PlannedDraw>& now,
-                      bool beforeStands, int width, int height) {
+                      bool beforeStands, int width, int height, PlanMemory* memory) {
     RedrawPlan plan;
     if (!beforeStands) return plan;
     if (sameOverScreenHider(before, now, width, height)) {
@@ -411,7 +448,7 @@ RedrawPlan planRedraw(const std::vector<PlannedDraw>& before, const std::vector<
     const auto mostly = [&](const PixelRegion& r) {
         return 4 * r.count() > 3 * static_cast<int64_t>(width) * height;
     };
-    plan.region = findChanged(before, now, *matched, width, height);
+    plan.region = findChanged(before, now, *matched, width, height, memory);
     if (mostly(plan.region)) return RedrawPlan{};
     plan.rectangles = widenForRectangles(plan.region, now);
     if (mostly(plan.region)) return RedrawPlan{};

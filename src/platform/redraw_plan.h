@@ -126,11 +126,37 @@ struct MatchedDraw {
 std::optional<std::vector<MatchedDraw>> matchDraws(const std::vector<PlannedDraw>& before,
                                                    const std::vector<PlannedDraw>& now);
 
+// What plans leave for the next ones: the pixels that the draws above the topmost change hid,
+// with those draws. A drifting background under an unchanged screen changes at the bottom of
+// every frame; the next frame finds the same draws above it and need not work them out again.
+// A few are kept, for changes higher up that come and go (a held bag's blink).
+struct PlanMemory {
+    struct Draw {
+        std::array<uint64_t, 6> what;
+        PlanRect area;
+        Hides hides;
+        int x, y;
+        bool spans, bits;
+        bool operator==(const Draw&) const = default;
+    };
+    struct Kept {
+        std::vector<Draw> above;
+        PixelRegion hidden;
+        uint64_t lastUsed = 0;
+    };
+    static constexpr size_t most = 4;
+    std::vector<Kept> kept;
+    uint64_t uses = 0;
+};
+
 // The pixels that may differ: every pixel a draw that is not matched touches (of the frame
 // before: where it stood; of this one: where it stands), unless a matched draw above it hides
 // that pixel; and every pixel no matched draw hides, whose colour depends on what lay there.
+// With memory, what the draws above the topmost change hide is taken from it when they are
+// the same draws, and left in it for the next frame.
 PixelRegion findChanged(const std::vector<PlannedDraw>& before, const std::vector<PlannedDraw>& now,
-                        const std::vector<MatchedDraw>& matched, int width, int height);
+                        const std::vector<MatchedDraw>& matched, int width, int height,
+                        PlanMemory* memory = nullptr);
 
 // Whether a draw of this frame left unmatched is sure to leave more than three quarters of the
 // pixels changed, counted by areas alone (no pixel is looked at).
@@ -147,7 +173,7 @@ std::vector<PlanRect> widenForRectangles(PixelRegion& region, const std::vector<
 // that changed in more than three quarters of its pixels is drawn whole: drawing every draw
 // again clipped to nearly all of the screen costs more than drawing it whole.
 RedrawPlan planRedraw(const std::vector<PlannedDraw>& before, const std::vector<PlannedDraw>& now,
-                      bool beforeStands, int width, int height);
+                      bool beforeStands, int width, int height, PlanMemory* memory = nullptr);
 
 template <class F>
 void PixelRegion::forEachRun(int y, int from, int to, F&& f) const {

@@ -142,6 +142,7 @@ private:
     int framesWithoutPlan_ = 0;
     bool drewAtOnce_ = false;  // draws went straight onto the pixels since the last plan's frame
     std::vector<PlannedDraw> draws_;  // this frame's, kept for its capacity
+    PlanMemory planMemory_;
     // The last frame ended in a fade, left out of lastDraws_: the pixels beneath the fade are
     // in unfaded_ (rows width_ pixels long). A frame of the same picture under another fade
     // is then one blend of them, and a frame that hides the whole screen is planned on them.
@@ -632,7 +633,8 @@ void SoftwarePainter::settle() {
     // long runs: after one, the next few are drawn whole without working out a plan first.
     const bool tryPlan = known && framesWithoutPlan_ == 0;
     const RedrawPlan plan =
-        tryPlan ? planRedraw(lastDraws_, draws_, true, width_, height_) : RedrawPlan{};
+        tryPlan ? planRedraw(lastDraws_, draws_, true, width_, height_, &planMemory_)
+                : RedrawPlan{};
     if (tryPlan && plan.whole)
         framesWithoutPlan_ = framesDrawnWholeAfterChange;
     else if (framesWithoutPlan_ > 0)

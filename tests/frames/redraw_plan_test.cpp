@@ -220,6 +220,34 @@ TEST(RedrawPlan, MatchingSurvivesADrawLeftOut) {
     for (const MatchedDraw& m : *matched) EXPECT_EQ(before[m.before].what, now[m.now].what);
 }
 
+// Plans made with the memory of earlier plans name the same pixels as plans made afresh, over
+// frames whose background drifts under draws that stay, change, come back and go.
+TEST(RedrawPlan, RememberedHiddenPixelsGiveTheSamePlans) {
+    const PlannedDraw bag = opaque(7, {40, 4, 8, 8}), blink = opaque(8, {40, 4, 8, 8});
+    const PlannedDraw over = opaque(9, {12, 7, 4, 3});  // over the field's hole
+    const PlannedDraw text = blended(20, {0, 8, 30, 4});
+    std::vector<std::vector<PlannedDraw>> frames;
+    for (int n = 0; n < 24; ++n) {
+        std::vector<PlannedDraw> f = {clearAll(), background(n), field()};
+        if (n % 5 != 3) f.push_back(over);         // gone now and then: the hole shows
+        f.push_back(n % 4 == 0 ? blink : bag);     // a blink that comes and goes
+        if (n >= 10 && n < 16) f.push_back(text);  // a translucent draw over the hole
+        frames.push_back(f);
+    }
+    PlanMemory memory;
+    for (size_t n = 1; n < frames.size(); ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        const RedrawPlan fresh = planRedraw(frames[n - 1], frames[n], true, W, H);
+        const RedrawPlan remembered = planRedraw(frames[n - 1], frames[n], true, W, H, &memory);
+        ASSERT_EQ(remembered.whole, fresh.whole);
+        if (fresh.whole) continue;
+        EXPECT_EQ(remembered.region, fresh.region) << "remembered:\n"
+                                                   << describe(remembered.region) << "afresh:\n"
+                                                   << describe(fresh.region);
+    }
+    EXPECT_LE(memory.kept.size(), PlanMemory::most);
+}
+
 TEST(PixelRegion, RunsOfARow) {
     PixelRegion r(200, 2);
     r.add({3, 0, 5, 1});
