@@ -1,6 +1,7 @@
 // Composing the heaviest round frame on the software renderer, and the same frame under the
 // closing fade, as ratios to one copy of an opaque full-screen picture in the same run (goal for
-// the fading frame: at most 4).
+// the fading frame: at most 4); the opening fade, a single-player round and the title beside
+// them, for information.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menus.h"
 #include "frontend/play_screen.h"
 #include "game/bag_grid.h"
 #include "game/screen.h"
@@ -142,6 +144,18 @@ void BM_SinglePlayerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SinglePlayerFrame);
 
+// The title: the background drifting beneath the title picture, every pixel drawn again.
+void BM_TitleFrame(benchmark::State& state) {
+    auto t = makeScene();
+    t->game.save.backgroundOn = 1;
+    for (auto _ : state) {
+        driftOneStep(t->game);
+        drawTitleBackdrop(t->game, 1.0f);
+        t->platform.flushDrawing();
+    }
+}
+BENCHMARK(BM_TitleFrame);
+
 // Keeps each benchmark's time per iteration, so the ratio can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -166,7 +180,7 @@ int main(int argc, char** argv) {
     const auto copy = t.find("BM_FullScreenCopy");
     if (copy != t.end() && copy->second > 0) {
         for (const char* name : {"BM_HeaviestRoundFrame", "BM_HeaviestFadingFrame",
-                                 "BM_OpeningFadeFrame", "BM_SinglePlayerFrame"}) {
+                                 "BM_OpeningFadeFrame", "BM_SinglePlayerFrame", "BM_TitleFrame"}) {
             const auto frame = t.find(name);
             if (frame == t.end()) continue;
             std::printf("%s / full-screen copy: %.2f%s\n", name, frame->second / copy->second,
