@@ -445,7 +445,9 @@ void SoftwarePainter::copyHeldSheet(SDL_Surface* onto, const Made* over, int x, 
             continue;
         }
         // Pieces of a row by plain stores: streaming stores of part of a cache line each cost
-        // a read of the whole line from memory.
+        // a read of the whole line from memory. Making such a row whole in a buffer of our own,
+        // picture and all, and streaming it out in one go measured slower in a real window, as
+        // did plain stores for the whole rows above.
         int done = a.x;
         for (const auto& [s0, s1] : over->spans[static_cast<size_t>(row - y)]) {
             const int c0 = std::clamp(x + s0, std::max(clip_.x, a.x), a.x + a.w);
