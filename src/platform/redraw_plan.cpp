@@ -346,19 +346,19 @@ PixelRegion findChanged(const std::vector<PlannedDraw>& before, const std::vecto
         for (PlanMemory::Kept& k : memory->kept)
             if (k.above == above && k.hidden.width() == width && k.hidden.height() == height)
                 found = &k;
-        if (!above.empty() && found) {
+        if (found) {
             hidden = found->hidden;
             found->lastUsed = ++memory->uses;
-            gap = top + 1;
         } else if (!above.empty()) {
-            for (; gap-- > top + 1;) hidden.addHidden(now[matched[gap - 1].now]);
-            ++gap;
+            for (size_t k = matched.size(); k > top; --k) hidden.addHidden(now[matched[k - 1].now]);
             if (memory->kept.size() < PlanMemory::most) memory->kept.emplace_back();
             PlanMemory::Kept& into = *std::min_element(
                 memory->kept.begin(), memory->kept.end(),
                 [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
             into = {std::move(above), hidden, ++memory->uses};
         }
+        // The gaps above the topmost change are done: they only hide.
+        if (!above.empty()) gap = top + 1;
     }
     // From the top down: the draws left unmatched between two matched ones, then the matched
     // draw beneath them, whose hidden pixels no change beneath it can reach.
