@@ -2,5 +2,6 @@
 #pragma once
 #include "game/game.h"
 namespace quindle {
-void stepHandler(Game& game, int player);
+// True when the bag in hand was thrown on this tick: the turn plays the throw cue.
+bool stepHandler(RoundState& round, int player);
 }  // namespace quindle

@@ -60,9 +60,9 @@ int traceReplayFile(const std::string& path) {
     const std::string problem = playReplay(*read.replay);
     if (!problem.empty()) return refuse(problem);
     NetSnapshot last;
-    playReplay(*read.replay, true,
-               [&last](int32_t tick, const NetSnapshot& s, const TickRecord& run) {
-                   writeTraceRecord(std::cout, tick < 0 ? "S" : "T", tick + 1, s, run);
+    playReplay(*read.replay,
+               [&last](int32_t tick, const NetSnapshot& s, const quindle::TickEffects& run) {
+                   writeTraceLine(std::cout, tick < 0 ? "S" : "T", tick + 1, s, run);
                    last = s;
                });
     writeTraceEnd(std::cout, static_cast<int>(read.replay->ticks()), last);

@@ -1,6 +1,6 @@
-// Replaying a script: setUpRound once after the settings, runRoundTick for each tick (each its
+// Running a script: setUpRound once after the settings, runRoundTick for each tick (each its
 // own pass of the round loop) and the round's frame step and picture for each drawing, with the
-// state, random draws and cues after every step.
+// state, rolls and cues after every step.
 #include "trace_replay.h"
 
 #include <string>
@@ -23,9 +23,7 @@ constexpr int joyThrowButton = 0;
 class Replay {
 public:
     Replay(const Script& script, std::ostream& out)
-        : platform(options()), game(platform), script_(script), out_(out) {
-        game.cueLog = &cues_;
-    }
+        : platform(options()), game(platform), script_(script), out_(out) {}
 
     void run() {
         platform.openGraphics(screenWidth, screenHeight, windowed, frameRate);
@@ -35,7 +33,7 @@ public:
         game.save.controlSchemeP2 = script_.schemeP2;
         game.save.recordCounters = script_.counters;
         game.endlessEnergy = script_.endless;
-        game.tickParity = script_.parity;
+        game.round.tickParity = script_.parity;
         platform.seedRandom(script_.seed);
         forgetEvents();
 
@@ -77,7 +75,8 @@ private:
                 platform.addJoyHits(port, joyThrowButton, in.buttonPresses[port]);
         }
         PassInput input(platform);
-        runRoundTick(game, input);
+        runRoundTick(game, input, effects_);
+        cues_ = effects_.cues;
         // Held keys and axes last for this tick only; presses not asked for stay pending.
         for (int key : in.held) platform.setKeyHeld(key, false);
         for (int port = 0; port < joypadPorts; ++port) platform.setJoyAxes(port, 0.0f, 0.0f);
@@ -122,6 +121,7 @@ public:
 private:
     const Script& script_;
     std::ostream& out_;
+    TickEffects effects_;
     std::vector<CueEvent> cues_;
 };
 
