@@ -3,6 +3,7 @@
 // same after every pass but for what the rules name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontend/play_screen.h"
@@ -99,6 +100,30 @@ TEST(OneTick, ALocalBattleAndANetworkRoundDifferOnlyByTheirRules) {
     // The rounds went where the differences show: shadows were cast, and rounds ended.
     EXPECT_GT(shadowsSeen, 0);
     EXPECT_GT(ended, 6);
+}
+
+// The black fade is the tick's: a round fades in over its first ticks and out over its last,
+// under either rules.
+TEST(OneTick, EveryRoundFadesByItsTicks) {
+    for (const RoundRules& rules : {localRound, networkRound}) {
+        SCOPED_TRACE(::testing::Message() << "network " << !rules.keepsRecords);
+        SameRolls same(9);
+        TickEffects effects;
+        RoundState r;
+        startRound(r, TwoPlayerBattle, 0, same.rolls, effects);
+        for (int tick = 1; tick <= 40; ++tick) {
+            stepRound(r, TickInputs{}, rules, same.rolls, effects);
+            EXPECT_NEAR(r.fadeLevel, std::max(0.0f, 1.0f - 0.03f * static_cast<float>(tick)), 1e-4f)
+                << "tick " << tick;
+        }
+        r.fadeState = FadeOut;
+        for (int tick = 1; tick <= 51 && r.fadeState == FadeOut; ++tick) {
+            stepRound(r, TickInputs{}, rules, same.rolls, effects);
+            if (r.fadeState == FadeOut) EXPECT_NEAR(r.fadeLevel, 0.02f * tick, 1e-4f);
+        }
+        EXPECT_EQ(r.fadeState, FadeDone);
+        EXPECT_EQ(r.fadeLevel, 1.0f);
+    }
 }
 
 // A network round that has its outcome stays as it is; a local one runs on within its pass.

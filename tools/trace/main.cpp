@@ -12,7 +12,7 @@
 #include "online/replay_file.h"
 #include "online/replay_trace.h"
 #include "shell/command_line.h"
-#include "trace_replay.h"
+#include "script_run.h"
 #include "trace_script.h"
 
 namespace {
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 
     // The whole trace is composed first, so nothing reaches standard output when it fails.
     std::ostringstream trace;
-    replay(*parsed.script, trace);
+    runScript(*parsed.script, trace);
     std::cout << trace.str();
     std::cout.flush();
     return std::cout ? 0 : 1;

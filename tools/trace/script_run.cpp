@@ -1,7 +1,7 @@
 // Running a script: setUpRound once after the settings, runRoundTick for each tick (each its
 // own pass of the round loop) and the round's frame step and picture for each drawing, with the
 // state, rolls and cues after every step.
-#include "trace_replay.h"
+#include "script_run.h"
 
 #include <string>
 #include <vector>
@@ -20,9 +20,9 @@ namespace {
 constexpr int windowed = 0, frameRate = 60;
 constexpr int joyThrowButton = 0;
 
-class Replay {
+class ScriptRun {
 public:
-    Replay(const Script& script, std::ostream& out)
+    ScriptRun(const Script& script, std::ostream& out)
         : platform(options()), game(platform), script_(script), out_(out) {}
 
     void run() {
@@ -38,16 +38,16 @@ public:
         forgetEvents();
 
         setUpRound(game);
-        record("S");
+        writeLine("S");
 
         int tickNumber = 0;
         for (const Step& step : script_.steps) {
             if (step.kind == Step::Draw) {
                 showRoundFrame(game);
-                record("D");
+                writeLine("D");
             } else {
                 runTick(step.input);
-                record("T " + std::to_string(++tickNumber));
+                writeLine("T " + std::to_string(++tickNumber));
             }
         }
 
@@ -82,7 +82,7 @@ private:
         for (int port = 0; port < joypadPorts; ++port) platform.setJoyAxes(port, 0.0f, 0.0f);
     }
 
-    void record(const std::string& head) {
+    void writeLine(const std::string& head) {
         out_ << head << " out=" << game.round.outcome << " p1=";
         online::writeTracePlayer(out_, game.player(1));
         out_ << " g1=";
@@ -127,6 +127,6 @@ private:
 
 }  // namespace
 
-void replay(const Script& script, std::ostream& out) { Replay(script, out).run(); }
+void runScript(const Script& script, std::ostream& out) { ScriptRun(script, out).run(); }
 
 }  // namespace quindle::trace
