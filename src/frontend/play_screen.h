@@ -38,6 +38,6 @@ enum class FrameKind { RunningRound, Result };
 void beginFrame(Game& game, FrameKind kind);
 void endFrame(Game& game);
 // beginFrame, drawPlayScreen, endFrame: one frame of a running round, as the round loop and
-// the replay tool show it.
+// the trace tool show it.
 void showRoundFrame(Game& game);
 }  // namespace quindle

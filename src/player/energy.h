@@ -4,6 +4,6 @@
 #include "game/rolls.h"
 namespace quindle {
 void stepEnergy(RoundState& round, int player);
-// Draws the next bagKind (two random draws, always both) and refills the energy.
+// Rolls the next bagKind (two rolls, always both) and refills the energy.
 void nextBag(RoundState& round, int player, Rolls& rolls);
 }  // namespace quindle

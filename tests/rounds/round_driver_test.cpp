@@ -65,7 +65,7 @@ TEST_F(RoundDriverTest, SetUpResetsBothPlayersAndGridsInEitherMode) {
 }
 
 TEST_F(RoundDriverTest, SetUpDrawsTheFirstBagsAtLevelOneAndNeverASpecialBag) {
-    // The random draws of a set-up: the drift direction, then player 1's two bag draws, then
+    // The rolls of a set-up: the drift direction, then player 1's two bag rolls, then
     // player 2's, both at level 1 whatever the mode.
     int replaced = 0;
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
