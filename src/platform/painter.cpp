@@ -42,10 +42,10 @@ Made* PictureCache::add(const MadeKey& key, Made made) {
     while (bytes_ + made.bytes > budget) {
         auto oldest = made_.end();
         for (auto it = made_.begin(); it != made_.end(); ++it) {
-            if ((pinned_ && it->first == pin_) || it->second.lastUse >= heldFrom_) continue;
+            if (pinned_ && it->first == pin_) continue;
             if (oldest == made_.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
         }
-        if (oldest == made_.end()) break;  // all of it held: over budget until let go
+        if (oldest == made_.end()) break;  // only the pinned entry: over budget until let go
         bytes_ -= oldest->second.bytes;
         release(oldest->second, true);
         made_.erase(oldest);
@@ -68,11 +68,8 @@ void PictureCache::pin(const MadeKey* key) {
     if (key) pin_ = *key;
 }
 
-void PictureCache::holdUsed(bool on) { heldFrom_ = on ? clock_ + 1 : UINT64_MAX; }
-
 void PictureCache::dropAll(bool rendererAlive) {
     pinned_ = false;
-    heldFrom_ = UINT64_MAX;
     for (auto& [key, made] : made_) release(made, rendererAlive);
     made_.clear();
     bytes_ = 0;
