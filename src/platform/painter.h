@@ -126,7 +126,10 @@ private:
 // or as spans straight onto the frame's pixels where they are at hand (surface gives them, null
 // when it cannot at the moment), the rest through the renderer with tint and opacity baked in.
 // A clear and a background copied from a sheet are held back until something is drawn that
-// does not cover them, or until the frame is finished.
+// does not cover them, or until the frame is finished. In the frame's format that the painter
+// blends fades in by its own loop, the whole frame is put off until it is finished: a frame
+// that draws what the last one drew under another full-screen fade (the end of a round, where
+// nothing moves) is one blend of the picture set aside beneath the last fade.
 class Painter {
 public:
     Painter(SDL_Renderer* renderer, Uint32 format, int width, int height,
@@ -168,6 +171,28 @@ private:
         int srcX, srcY;
         SDL_Rect area;
     };
+    // One draw put off until the frame is finished.
+    struct Op {
+        enum class Kind : uint8_t { Clear, Image, Tile, Rect } kind;
+        SDL_Rect clip;
+        PictureDraw draw{};  // an image or a tile
+        SDL_Rect area{};     // a rectangle, inside the clip rectangle
+        BlendMode blend = BlendMode::Masked;
+        uint8_t r = 0, g = 0, b = 0, alpha = 255;
+        uint32_t rgb = 0;  // a clear
+    };
+    static bool same(const Op& a, const Op& b);
+    bool putsOff() const { return format_ == SDL_PIXELFORMAT_RGB888; }
+    // A translucent rectangle over the whole screen: a fade.
+    bool isFade(const Op& op) const;
+    // Draws a put-off draw; `before` is the one drawn just before it in the frame, if any.
+    void play(const Op& op, const Op* before);
+    void clearNow(uint32_t rgb);
+    void imageNow(const PictureDraw& d);
+    void tileNow(const PictureDraw& d);
+    void rectNow(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+                 uint8_t alpha);
+    void useClip(const SDL_Rect& clip);
 
     void tileThroughRenderer(const PictureDraw& d);
     void settle();
@@ -191,6 +216,11 @@ private:
     SDL_Rect clip_{};
     Blank blank_;
     std::optional<HeldSheet> held_;
+    std::vector<Op> ops_;       // the frame put off so far
+    std::vector<Op> lastOps_;   // the last finished frame's, but for its fade
+    // The pixels beneath the last frame's fade (rows width_ pixels long), while the frames
+    // since drew the same; empty otherwise.
+    std::vector<uint32_t> unfaded_;
 };
 
 // The way through the renderer: the frame of a texture (made for the draw's way)

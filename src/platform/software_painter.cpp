@@ -19,7 +19,16 @@ Painter::Painter(SDL_Renderer* renderer, Uint32 format, int width, int height,
 
 bool Painter::copiesMemory() const { return copiesAsMemory(format_); }
 
+// While the frame is put off, clip_ is the clip rectangle as last given; the renderer's is set
+// as the frame is drawn.
 void Painter::setClip(const SDL_Rect& clip) {
+    if (putsOff())
+        clip_ = clip;
+    else
+        useClip(clip);
+}
+
+void Painter::useClip(const SDL_Rect& clip) {
     clip_ = clip;
     SDL_RenderSetClipRect(renderer_, &clip_);
 }
@@ -27,6 +36,130 @@ void Painter::setClip(const SDL_Rect& clip) {
 void Painter::destinationChanged() { blank_.blank = false; }
 
 void Painter::clear(uint32_t rgb) {
+    if (!putsOff()) return clearNow(rgb);
+    Op op{Op::Kind::Clear, clip_};
+    op.rgb = rgb;
+    ops_.push_back(op);
+}
+
+void Painter::image(const PictureDraw& d) {
+    if (!putsOff()) return imageNow(d);
+    Op op{Op::Kind::Image, clip_};
+    op.draw = d;
+    ops_.push_back(op);
+}
+
+void Painter::tile(const PictureDraw& d) {
+    if (!putsOff()) return tileNow(d);
+    Op op{Op::Kind::Tile, clip_};
+    op.draw = d;
+    ops_.push_back(op);
+}
+
+void Painter::rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+                   uint8_t alpha) {
+    if (!putsOff()) return rectNow(area, blend, r, g, b, alpha);
+    Op op{Op::Kind::Rect, clip_, {}, area, blend, r, g, b, alpha};
+    ops_.push_back(op);
+}
+
+namespace {
+bool sameRect(const SDL_Rect& p, const SDL_Rect& q) {
+    return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
+}
+}  // namespace
+
+bool Painter::same(const Op& a, const Op& b) {
+    if (a.kind != b.kind || !sameRect(a.clip, b.clip)) return false;
+    const PictureDraw &p = a.draw, &q = b.draw;
+    switch (a.kind) {
+        case Op::Kind::Clear:
+            return a.rgb == b.rgb;
+        case Op::Kind::Image:
+        case Op::Kind::Tile:
+            return p.image == q.image && p.frame == q.frame && p.x == q.x && p.y == q.y &&
+                   p.blend == q.blend && p.tint.key() == q.tint.key() && p.way == q.way;
+        case Op::Kind::Rect:
+            return sameRect(a.area, b.area) && a.blend == b.blend && a.r == b.r && a.g == b.g &&
+                   a.b == b.b && a.alpha == b.alpha;
+    }
+    return false;
+}
+
+bool Painter::isFade(const Op& op) const {
+    return op.kind == Op::Kind::Rect && op.blend == BlendMode::Alpha && op.alpha > 0 &&
+           op.alpha < 255 && op.area.x == 0 && op.area.y == 0 && op.area.w == width_ &&
+           op.area.h == height_;
+}
+
+void Painter::play(const Op& op, const Op* before) {
+    if (!before || !sameRect(op.clip, before->clip)) useClip(op.clip);
+    switch (op.kind) {
+        case Op::Kind::Clear:
+            return clearNow(op.rgb);
+        case Op::Kind::Image:
+            return imageNow(op.draw);
+        case Op::Kind::Tile:
+            return tileNow(op.draw);
+        case Op::Kind::Rect:
+            return rectNow(op.area, op.blend, op.r, op.g, op.b, op.alpha);
+    }
+}
+
+// A frame that starts with a clear is all its own draws. When it draws what the last one drew
+// but for its fade, the picture beneath the fade is the last one's: set aside the second time
+// it comes, and blended from after that, it need not be drawn at all.
+void Painter::finish() {
+    SDL_Surface* onto = directSurface();
+    const bool fades = onto && ops_.size() >= 2 && isFade(ops_.back());
+    const size_t beneath = ops_.size() - (fades ? 1 : 0);
+    // Looked at only where it can serve: under a fade, or to keep the picture set aside.
+    const bool again = (fades || !unfaded_.empty()) && !ops_.empty() &&
+                       ops_.front().kind == Op::Kind::Clear &&
+                       beneath == lastOps_.size() &&
+                       std::equal(lastOps_.begin(), lastOps_.end(), ops_.begin(), same);
+    const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    if (!again) unfaded_.clear();
+    const auto setAside = [&] {
+        return unfaded_.size() != pixels
+                   ? nullptr
+                   : SDL_CreateRGBSurfaceWithFormatFrom(unfaded_.data(), width_, height_, 32,
+                                                        width_ * 4, format_);
+    };
+    SDL_Surface* from = fades ? setAside() : nullptr;
+    const SDL_Rect wanted = clip_;
+    if (!from) {
+        for (size_t i = 0; i < beneath; ++i) play(ops_[i], i > 0 ? &ops_[i - 1] : nullptr);
+        settle();
+    }
+    if (fades) {
+        const Op& fade = ops_.back();
+        SDL_RenderFlush(renderer_);
+        if (again && !from) {
+            unfaded_.resize(pixels);
+            for (int y = 0; y < height_; ++y)
+                std::memcpy(unfaded_.data() + static_cast<size_t>(y) * width_,
+                            static_cast<const uint8_t*>(onto->pixels) +
+                                static_cast<ptrdiff_t>(y) * onto->pitch,
+                            static_cast<size_t>(width_) * 4);
+            from = setAside();
+        }
+        useClip(fade.clip);
+        blank_.blank = false;
+        // In this format the blend from the picture set aside cannot fail.
+        if (!from || !blendRect(onto, fade.area, fade.r, fade.g, fade.b, fade.alpha, from))
+            rectNow(fade.area, fade.blend, fade.r, fade.g, fade.b, fade.alpha);
+        SDL_FreeSurface(from);
+    }
+    ops_.resize(beneath);
+    lastOps_.swap(ops_);
+    ops_.clear();
+    useClip(wanted);
+    settle();
+    SDL_RenderFlush(renderer_);
+}
+
+void Painter::clearNow(uint32_t rgb) {
     held_.reset();
     cache_.pin(nullptr);
     blank_ = Blank{true, true, rgb};
@@ -104,7 +237,7 @@ const Made* Painter::copyOf(const PictureDraw& d) {
     return cache_.add(key, std::move(made));
 }
 
-void Painter::image(const PictureDraw& d) {
+void Painter::imageNow(const PictureDraw& d) {
     const FrameRect& f = d.held->picture.frames[static_cast<size_t>(d.frame)];
     SDL_Surface* onto = d.way == Way::Runs || d.way == Way::Copy ? directSurface() : nullptr;
     if (d.way == Way::Runs && onto) {
@@ -132,7 +265,7 @@ void Painter::image(const PictureDraw& d) {
     if (t) renderFrame(renderer_, t, d, f, d.x, d.y);
 }
 
-void Painter::tile(const PictureDraw& d) {
+void Painter::tileNow(const PictureDraw& d) {
     if (held_) settle();  // the new sheet goes over the held one
     if (tileFromSheet(d)) {
         blank_.blank = false;
@@ -226,8 +359,8 @@ bool Painter::tileFromSheet(const PictureDraw& d) {
     return true;
 }
 
-void Painter::rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
-                   uint8_t alpha) {
+void Painter::rectNow(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+                      uint8_t alpha) {
     settle();
     blank_.blank = false;
     // A translucent rectangle (a fade) blended by our own loop, to the same pixels as SDL's.
@@ -247,11 +380,6 @@ void Painter::settleClear() {
     SDL_SetRenderDrawColor(renderer_, static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
                            static_cast<uint8_t>(c), 255);
     SDL_RenderClear(renderer_);  // the whole frame, whatever the clip rectangle
-}
-
-void Painter::finish() {
-    settle();
-    SDL_RenderFlush(renderer_);
 }
 
 void Painter::settle() {
