@@ -36,9 +36,7 @@ Made* PictureCache::find(const MadeKey& key) {
 Made* PictureCache::add(const MadeKey& key, Made made) {
     made.bytes += made.pixels.size() * 4 + sizeof(Made);
     for (const auto& row : made.spans) made.bytes += row.size() * sizeof(row[0]);
-    made.bytes += made.rowBits.size() * sizeof(uint64_t);
     if (made.texture) made.bytes += static_cast<size_t>(made.width) * made.height * 4;
-    if (made.surface) made.bytes += static_cast<size_t>(made.width) * made.height * 4;
     while (bytes_ + made.bytes > budget) {
         auto oldest = made_.end();
         for (auto it = made_.begin(); it != made_.end(); ++it) {
@@ -58,9 +56,7 @@ Made* PictureCache::add(const MadeKey& key, Made made) {
 
 void PictureCache::release(Made& made, bool rendererAlive) {
     if (made.texture && rendererAlive) SDL_DestroyTexture(made.texture);
-    if (made.surface) SDL_FreeSurface(made.surface);
     made.texture = nullptr;
-    made.surface = nullptr;
 }
 
 void PictureCache::pin(const MadeKey* key) {

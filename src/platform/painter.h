@@ -68,13 +68,8 @@ struct PictureDraw {
 // What a painter made from a picture for drawing it one way.
 struct Made {
     SDL_Texture* texture = nullptr;
-    SDL_Surface* surface = nullptr;                       // a run-length picture for SDL's blit
     std::vector<uint32_t> pixels;                         // in the frame's format
     std::vector<std::vector<std::pair<int, int>>> spans;  // each row's opaque [start, end)
-    // The same pixels as rows of bits, rowWords words a row: bit (x & 63) of word (x >> 6)
-    // stands for column x.
-    std::vector<uint64_t> rowBits;
-    int rowWords = 0;
     int width = 0, height = 0;
     size_t bytes = 0;
     uint64_t lastUse = 0;

@@ -207,18 +207,6 @@ const Made* Painter::runsOf(const PictureDraw& d, const SDL_PixelFormat& like) {
             made.spans[static_cast<size_t>(ty)].emplace_back(start, tx);
         }
     }
-    // Rows of bits pay where spans are many to a word of them (a play field's holes).
-    size_t spanCount = 0;
-    for (const auto& row : made.spans) spanCount += row.size();
-    made.rowWords = (f.width + 63) / 64;
-    if (spanCount <= static_cast<size_t>(made.rowWords) * static_cast<size_t>(f.height))
-        return cache_.add(key, std::move(made));
-    made.rowBits.assign(static_cast<size_t>(made.rowWords) * static_cast<size_t>(f.height), 0);
-    for (int ty = 0; ty < f.height; ++ty)
-        for (const auto& [s0, s1] : made.spans[static_cast<size_t>(ty)])
-            for (int tx = s0; tx < s1; ++tx)
-                made.rowBits[static_cast<size_t>(ty) * made.rowWords +
-                             static_cast<size_t>(tx >> 6)] |= 1ull << (tx & 63);
     return cache_.add(key, std::move(made));
 }
 
