@@ -36,8 +36,6 @@ counted() {
 }
 # frames <name>: how many profiles of the main thread the program has written so far.
 frames() { find "$profiles" -name "$1.*-01" | wc -l; }
-# wait_frames <name> <count> <seconds>: until that many frames were presented.
-wait_frames() { poll "$3" test "$(frames "$1")" -ge "$2"; }
 
 # summary <name> <first> <last> <kind>: the median instructions and the count of the frames
 # first..last (profile numbers) of the kind: title, round, fade (a round's frame under a fade),
