@@ -21,6 +21,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const { execFileSync, spawn } = require('child_process');
 const { openBrowser, serve, sleep, waitFor } = require('./browser.js');
 const { readPng } = require('./png.js');
 
@@ -535,6 +536,86 @@ async function leavingDuringARound(browser, url) {
   return { player };
 }
 
+// ---- real keys: Chromium in a window on Xvfb, the keys from xdotool ----
+// Ctrl+W and the held Esc are the browser's own keys: only keys from the X server reach the
+// browser's handling of them, which the headless browser's made keys never do.
+async function startXvfb() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten',
+    'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(`:${text.trim()}`);
+    });
+    server.once('exit', () => reject(new Error('Xvfb did not start')));
+    setTimeout(() => reject(new Error('Xvfb did not start in 10 s')), 10000);
+  });
+  return { display, stop: () => server.kill() };
+}
+
+async function realKeys(url) {
+  const x = await startXvfb();
+  const { browser, close } = await openBrowser({ width: 1000, height: 700, display: x.display });
+  const xdotool = (...args) => execFileSync('xdotool', args,
+    { env: { ...process.env, DISPLAY: x.display }, timeout: 10000 }).toString();
+  try {
+    const player = await openPlayer(browser, url);
+    const { page } = player;
+    // A context's first tab is its window: a second tab keeps the window when the first closes.
+    await player.context.newPage();
+    await page.bringToFront();
+    await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+    await player.toTitle();
+    const title = await page.title();
+    const window = xdotool('search', '--sync', '--onlyvisible', '--name', title).trim()
+      .split('\n').pop();
+    xdotool('windowfocus', '--sync', window);
+    const notes = [];
+
+    // Esc held in full screen with the keys locked.
+    await page.click('#fullscreen');
+    await waitFor('full screen with the keys locked', () => page.evaluate(() =>
+      document.getElementById('escape-note').textContent === 'Hold Esc to leave full screen.'),
+    10000);
+    await sleep(500);
+    xdotool('keydown', 'Escape');
+    await sleep(2500);
+    xdotool('keyup', 'Escape');
+    await sleep(1500);
+    const after = await page.evaluate(() => ({ full: !!document.fullscreenElement,
+      state: document.body.dataset.state }));
+    if (after.state !== 'running' || !looks.title(await player.see('real-escape-held'))) {
+      throw new Error(`Esc held in full screen reached the game (it is ${after.state})`);
+    }
+    if (after.full) throw new Error('Esc held did not leave full screen');
+    notes.push('held Esc left full screen, the title stayed');
+
+    // Ctrl+W with right Ctrl held during a round.
+    xdotool('windowfocus', '--sync', window);
+    await player.pressUntil('Space', 'the main menu', looks.menu);
+    await player.pressUntil('Space', 'a round', looks.round, 15000);
+    player.keepDialogs = true;
+    const asked = new Promise((resolve) => page.once('dialog', resolve));
+    xdotool('keydown', 'Control_R');
+    await sleep(200);
+    xdotool('key', 'w');
+    await sleep(200);
+    xdotool('keyup', 'Control_R');
+    const dialog = await Promise.race([asked, sleep(5000).then(() => null)]);
+    if (dialog) await dialog.dismiss();
+    await sleep(1000);
+    if (page.isClosed()) throw new Error('Ctrl+W with right Ctrl held closed the tab');
+    if (!dialog) throw new Error('Ctrl+W asked nothing');
+    await player.waitToSee('the round after staying', looks.round, 5000);
+    notes.push('Ctrl+W asked and the tab stayed');
+    return { player, note: notes.join('; ') };
+  } finally {
+    await close();
+    x.stop();
+  }
+}
+
 // ---- files that fail to load ----
 const loadFailures = [
   { name: 'quindle.data missing', file: 'quindle.data', answer: () => ({ status: 404, body: '' }),
@@ -655,6 +736,7 @@ const cases = [
     run: (b, u) => failedSave(b, u, row) })),
   { name: 'Esc in full screen: held, nothing; short, a press', run: escapeInFullScreen },
   { name: 'leaving during a round asks first', run: leavingDuringARound },
+  { name: 'real keys: Esc held in full screen, Ctrl+W in a round', run: (b, u) => realKeys(u) },
   ...loadFailures.map((row) => ({ name: `a failed load (${row.name}) is named`,
     run: (b, u) => failedLoad(b, u, row) })),
   { name: 'the loading bar counts every file', run: barCountsEveryFile },
