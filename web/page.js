@@ -132,7 +132,8 @@
     }
     if (holdEscape(e)) return;
     if (body.dataset.state !== 'running' || pageKeys[e.key]) return;
-    if ((e.ctrlKey || e.altKey || e.metaKey) && !gameKeysWithModifiers[e.key] &&
+    // In full screen with the keys locked they are all the game's, Ctrl+W included.
+    if (!keysLocked && (e.ctrlKey || e.altKey || e.metaKey) && !gameKeysWithModifiers[e.key] &&
         ['Control', 'Alt', 'Shift', 'Meta'].indexOf(e.key) < 0) return;
     e.preventDefault();
   }, true);

@@ -13,6 +13,7 @@ var quindleSave = {
   loaded: false,     // the stored save was read back (or there is none to read)
   kept: {},          // path -> Uint8Array (a file) or null (a folder): what IndexedDB holds
   copying: false,
+  refused: false,    // the last copy failed
   again: false,
   answerMs: 5000,    // how long a copy or the opening may take before it counts as failed
 };
@@ -53,10 +54,12 @@ function quindleSaveChanges(now) {
   return [put, gone.sort().reverse()];
 }
 
-// True when the game has written something that is not in IndexedDB yet (or on its way).
+// True when the game has written something that is not in IndexedDB yet (or on its way). A
+// browser that refused the last copy is not asked to wait for the next: the page has said why.
 function quindleSaveUnwritten() {
   if (!quindleSave.loaded || !quindleSave.db) return false;
   if (quindleSave.copying) return true;
+  if (quindleSave.refused) return false;
   var changes = quindleSaveChanges(quindleSaveFolder());
   return changes[0].length + changes[1].length > 0;
 }
@@ -101,6 +104,7 @@ function quindleKeepSave() {
     ended = true;
     clearTimeout(timer);
     quindleSave.copying = false;
+    quindleSave.refused = !!error;
     if (error) {
       quindleSaveFailed(error);
     } else {

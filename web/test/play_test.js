@@ -554,7 +554,8 @@ async function startXvfb() {
   return { display, stop: () => server.kill() };
 }
 
-async function realKeys(url) {
+// A case on a page of a window on a fresh Xvfb, at the title, with the window focused.
+async function withRealKeys(url, moves) {
   const x = await startXvfb();
   const { browser, close } = await openBrowser({ width: 1000, height: 700, display: x.display });
   const xdotool = (...args) => execFileSync('xdotool', args,
@@ -567,13 +568,19 @@ async function realKeys(url) {
     await page.bringToFront();
     await page.goto(url, { waitUntil: 'load', timeout: 60000 });
     await player.toTitle();
-    const title = await page.title();
-    const window = xdotool('search', '--sync', '--onlyvisible', '--name', title).trim()
-      .split('\n').pop();
+    const window = xdotool('search', '--sync', '--onlyvisible', '--name', await page.title())
+      .trim().split('\n').pop();
     xdotool('windowfocus', '--sync', window);
-    const notes = [];
+    return await moves(player, xdotool);
+  } finally {
+    await close();
+    x.stop();
+  }
+}
 
-    // Esc held in full screen with the keys locked.
+const realKeys = [
+  { name: 'Esc held in full screen leaves it, the game sees nothing', moves: async (player, xdotool) => {
+    const { page } = player;
     await page.click('#fullscreen');
     await waitFor('full screen with the keys locked', () => page.evaluate(() =>
       document.getElementById('escape-note').textContent === 'Hold Esc to leave full screen.'),
@@ -589,10 +596,10 @@ async function realKeys(url) {
       throw new Error(`Esc held in full screen reached the game (it is ${after.state})`);
     }
     if (after.full) throw new Error('Esc held did not leave full screen');
-    notes.push('held Esc left full screen, the title stayed');
-
-    // Ctrl+W with right Ctrl held during a round.
-    xdotool('windowfocus', '--sync', window);
+    return { player };
+  } },
+  { name: 'Ctrl+W with right Ctrl held in a round leaves the tab open', moves: async (player, xdotool) => {
+    const { page } = player;
     await player.pressUntil('Space', 'the main menu', looks.menu);
     await player.pressUntil('Space', 'a round', looks.round, 15000);
     player.keepDialogs = true;
@@ -608,13 +615,9 @@ async function realKeys(url) {
     if (page.isClosed()) throw new Error('Ctrl+W with right Ctrl held closed the tab');
     if (!dialog) throw new Error('Ctrl+W asked nothing');
     await player.waitToSee('the round after staying', looks.round, 5000);
-    notes.push('Ctrl+W asked and the tab stayed');
-    return { player, note: notes.join('; ') };
-  } finally {
-    await close();
-    x.stop();
-  }
-}
+    return { player };
+  } },
+];
 
 // ---- files that fail to load ----
 const loadFailures = [
@@ -736,7 +739,8 @@ const cases = [
     run: (b, u) => failedSave(b, u, row) })),
   { name: 'Esc in full screen: held, nothing; short, a press', run: escapeInFullScreen },
   { name: 'leaving during a round asks first', run: leavingDuringARound },
-  { name: 'real keys: Esc held in full screen, Ctrl+W in a round', run: (b, u) => realKeys(u) },
+  ...realKeys.map((row) => ({ name: `real keys: ${row.name}`,
+    run: (b, u) => withRealKeys(u, row.moves) })),
   ...loadFailures.map((row) => ({ name: `a failed load (${row.name}) is named`,
     run: (b, u) => failedLoad(b, u, row) })),
   { name: 'the loading bar counts every file', run: barCountsEveryFile },
