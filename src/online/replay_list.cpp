@@ -2,6 +2,7 @@
 #include "online/replay_list.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "frontend/menus.h"
@@ -72,22 +73,29 @@ std::tm localTime(std::time_t t) {
     return out;
 }
 
+// The replay in the entry's file, or nothing with the entry marked for what is wrong. Only a
+// regular file is opened, so a folder or a pipe named like a replay is never read, and no more
+// is read than a replay can be.
+std::optional<Replay> readReplayFile(Platform& p, ReplayListEntry& e) {
+    e.state = ReplayState::Unreadable;
+    if (!p.isRegularFile(e.file.path)) return std::nullopt;
+    const auto bytes = p.readFile(e.file.path, maxReplayBytes + 1);
+    if (!bytes) return std::nullopt;
+    ReadReplay read = decodeReplay(bytes->data(), bytes->size(), gameVersion());
+    if (!read.replay) {
+        e.state = fromOtherGame(read.problem) ? ReplayState::OtherVersion : ReplayState::Damaged;
+    }
+    return std::move(read.replay);
+}
+
 }  // namespace
 
 void readReplayEntry(Platform& p, ReplayListEntry& e) {
-    e.state = ReplayState::Unreadable;
-    // Only a regular file is opened: a folder or a pipe named like a replay is never read.
-    if (!p.isRegularFile(e.file.path)) return;
-    const auto bytes = p.readFile(e.file.path, maxReplayBytes + 1);
-    if (!bytes) return;
-    const ReadReplay read = decodeReplay(bytes->data(), bytes->size(), gameVersion());
-    if (!read.replay) {
-        e.state = fromOtherGame(read.problem) ? ReplayState::OtherVersion : ReplayState::Damaged;
-        return;
-    }
+    const std::optional<Replay> read = readReplayFile(p, e);
+    if (!read) return;
     int32_t outcome = RoundRunning;
     const std::string problem =
-        playReplay(*read.replay, [&outcome](int32_t, const NetSnapshot& after, const TickEffects&) {
+        playReplay(*read, [&outcome](int32_t, const NetSnapshot& after, const TickEffects&) {
             outcome = after.round.outcome;
         });
     if (!problem.empty()) {
@@ -96,9 +104,9 @@ void readReplayEntry(Platform& p, ReplayListEntry& e) {
     }
     e.state = ReplayState::Sound;
     e.outcome = outcome;
-    e.ticks = read.replay->ticks();
+    e.ticks = read->ticks();
     if (e.ticks > 0) {
-        const TickInputs last = read.replay->tick(e.ticks - 1);
+        const TickInputs last = read->tick(e.ticks - 1);
         e.escapeAtEnd = {last[0].escape, last[1].escape};
     }
 }
@@ -222,15 +230,11 @@ private:
         if (e.state == ReplayState::Unread) readReplayEntry(p_, e);
         if (e.state != ReplayState::Sound) return;
         // Read again: the file may have changed since the list read it.
-        const auto bytes = p_.readFile(e.file.path, maxReplayBytes + 1);
-        const ReadReplay read =
-            bytes ? decodeReplay(bytes->data(), bytes->size(), gameVersion()) : ReadReplay{};
-        if (!read.replay) {
-            e.state = ReplayState::Damaged;
-            return;
-        }
+        const std::optional<Replay> replay = readReplayFile(p_, e);
+        if (!replay) return;
+        e.state = ReplayState::Sound;
         p_.hidePointer();
-        showReplay(game_, *read.replay, ReplayEnding::WaitForKey);
+        showReplay(game_, *replay, ReplayEnding::WaitForKey);
         p_.showPointer();
         resetDrawingState(p_);
         p_.flushInput();
