@@ -10,8 +10,8 @@
 #include "frontend/round_end.h"
 #include "frontend/text.h"
 #include "game/screen.h"
+#include "game/version.h"
 #include "online/replay_viewer.h"
-#include "shell/command_line.h"
 
 namespace quindle::online {
 
