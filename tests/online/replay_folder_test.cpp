@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "replay_folder_fixture.h"
 #include "shell/command_line.h"
 #include "support/harness.h"
 
@@ -18,20 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    TempFolder() {
-        path = fs::temp_directory_path() /
-               ("quindle-replays-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string folder() const { return path.string() + "/replays/"; }
-    fs::path path;
-};
+using TempFolder = TempReplayFolder;
 
 online::Replay someRound() {
     std::vector<TickInputs> ticks(40);

@@ -19,6 +19,7 @@
 #include "frontend/round_end.h"
 #include "menus/screen_text.h"
 #include "net_fixture.h"
+#include "replay_folder_fixture.h"
 #include "shell/command_line.h"
 #include "shell/startup.h"
 #include "support/harness.h"
@@ -30,25 +31,9 @@ namespace fs = std::filesystem;
 using online::ReplayListEntry;
 using online::ReplayState;
 
-struct TempFolder {
-    TempFolder() {
-        path = fs::temp_directory_path() /
-               ("quindle-replay-list-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(folder());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string folder() const { return path.string() + "/replays/"; }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(folder() + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    fs::path path;
+// A folder with its replays folder made.
+struct TempFolder : TempReplayFolder {
+    TempFolder() { fs::create_directories(folder()); }
 };
 
 std::vector<uint8_t> encoded(const online::Replay& r, const std::string& version = gameVersion()) {
