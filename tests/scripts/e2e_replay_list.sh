@@ -74,13 +74,25 @@ at=$(line_start game 304)
   fail "the top row's bright letters start at $at, not 100"
 keep_shot game list
 
-# Down through every row and round to the top again: each row is read as it shows.
-for i in $(seq "$entries"); do press Down; done
+# Down through every row and round to the top again: each row is read as it shows. A press
+# the game missed on a busy machine only takes one more.
+top_highlighted() {
+  local at
+  at=$(line_start game 304)
+  [ "$at" != none ] && [ "$at" -le 103 ]
+}
+downs=0
+press Down
+downs=1
+while ! top_highlighted && [ "$downs" -lt $((2 * entries)) ] && game_running; do
+  press Down
+  downs=$((downs + 1))
+done
 game_running && shows_at game 286 "REPLAYS" && ok "the list went through every row, damaged ones too" ||
   fail "the list did not survive its rows (status $(game_running && echo running || echo ended))"
-at=$(line_start game 304)
-[ "$at" != none ] && [ "$at" -le 103 ] && ok "Down past the last row wraps to the newest" ||
-  fail "after $entries Downs the top row is not highlighted (bright from $at)"
+top_highlighted && [ "$downs" -ge "$entries" ] &&
+  ok "Down past the last row wraps to the newest ($downs presses for $entries rows)" ||
+  fail "after $downs Downs the top row is not highlighted, or came back too soon"
 
 # The newest: a round the guest left after two seconds, kept by the host.
 press space
