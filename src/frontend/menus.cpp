@@ -38,8 +38,6 @@ constexpr int noticeY = 465;
 // '\xA9' is the copyright sign, which the bitmap font draws with its own picture.
 constexpr const char* noticeLine = "\xA9 VELMARO 2026";
 
-enum Direction : int { NoDirection = 0, DirLeft = 1, DirRight = 2, DirUp = 3, DirDown = 4 };
-
 struct Row {
     const char* text;
     int y;
@@ -68,14 +66,15 @@ constexpr std::array<Row, mainRowCount> mainRows{{
 enum MainRow : int { RowSingle = 0, RowBattle = 1, RowOptions = 2, RowMainBack = 3 };
 #endif
 
-// The online battle screen: the main menu's style and places.
-constexpr int onlineRowCount = 3;
+// The online battle screen: the main menu's style and places; REPLAYS in OPTIONS' place.
+constexpr int onlineRowCount = 4;
 constexpr std::array<Row, onlineRowCount> onlineRows{{
     {"HOST A GAME", 334},
     {"JOIN A GAME", 346},
+    {"REPLAYS", 358},
     {"BACK", 382},
 }};
-enum OnlineRow : int { RowHost = 0, RowJoin = 1, RowOnlineBack = 2 };
+enum OnlineRow : int { RowHost = 0, RowJoin = 1, RowReplays = 2, RowOnlineBack = 3 };
 
 constexpr int optionRowCount = 7;
 enum OptionRow : int {
@@ -153,12 +152,48 @@ void drawTitleBackdrop(const Game& game, float titleOpacity) {
     p.setDrawAlpha(1.0f);
 }
 
-namespace {
-
-void drawNotice(const Game& game) {
+void drawMenuNotice(const Game& game) {
     game.platform.setDrawColour(bright, bright, bright);
     drawText(game, noticeLine, centred, noticeY);
 }
+
+void drawMenuRow(const Game& game, const std::string& text, int x, int y, bool highlighted) {
+    Platform& p = game.platform;
+    const int grey = highlighted ? bright : dim;
+    p.setDrawColour(grey, grey, grey);
+    drawText(game, text, x, y);
+    p.setDrawColour(bright, bright, bright);
+}
+
+MenuKeys readMenuKeys(Platform& p, int64_t& lastMoveTime) {
+    MenuKeys keys;
+    keys.back = p.keyHit(vk::Escape) == 1;
+    keys.select = p.keyHit(vk::Space) == 1 || p.keyHit(vk::Enter) == 1 ||
+                  p.keyHit(vk::RightCtrl) == 1 || p.joyHit(0, 0) == 1 || p.joyHit(0, 1) == 1;
+
+    if (p.millisecs() - lastMoveTime <= directionRepeatMs) return keys;
+    const bool left = p.keyDown(vk::Left) != 0 || p.joyAxisX(0) < -stickThreshold ||
+                      p.joyAxisX(1) < -stickThreshold;
+    const bool right = p.keyDown(vk::Right) != 0 || p.joyAxisX(0) > stickThreshold ||
+                       p.joyAxisX(1) > stickThreshold;
+    const bool up = p.keyDown(vk::Up) != 0 || p.joyAxisY(0) < -stickThreshold ||
+                    p.joyAxisY(1) < -stickThreshold;
+    const bool down = p.keyDown(vk::Down) != 0 || p.joyAxisY(0) > stickThreshold ||
+                      p.joyAxisY(1) > stickThreshold;
+    if (down) {
+        keys.direction = DirDown;
+    } else if (up) {
+        keys.direction = DirUp;
+    } else if (right) {
+        keys.direction = DirRight;
+    } else if (left) {
+        keys.direction = DirLeft;
+    }
+    if (keys.direction != NoDirection) lastMoveTime = p.millisecs();
+    return keys;
+}
+
+namespace {
 
 void drawOverlay(const Game& game, float opacity) {
     Platform& p = game.platform;
@@ -166,14 +201,6 @@ void drawOverlay(const Game& game, float opacity) {
     p.setDrawAlpha(opacity);
     p.setDrawColour(0, 0, 0);
     p.drawRect(0, 0, screenWidth, screenHeight);
-}
-
-void drawRow(const Game& game, const std::string& text, int x, int y, bool highlighted) {
-    Platform& p = game.platform;
-    const int grey = highlighted ? bright : dim;
-    p.setDrawColour(grey, grey, grey);
-    drawText(game, text, x, y);
-    p.setDrawColour(bright, bright, bright);
 }
 
 // The prompt once the title has fully faded in, and the high score in the last cycles.
@@ -192,13 +219,13 @@ void drawTitleTexts(const Game& game, float titleOpacity, int blinkFrame, int bl
 
 void drawMainRows(const Game& game, int cursor) {
     for (int row = 0; row < mainRowCount; ++row) {
-        drawRow(game, mainRows[row].text, centred, mainRows[row].y, row == cursor);
+        drawMenuRow(game, mainRows[row].text, centred, mainRows[row].y, row == cursor);
     }
 }
 
 void drawOnlineRows(const Game& game, int cursor) {
     for (int row = 0; row < onlineRowCount; ++row) {
-        drawRow(game, onlineRows[row].text, centred, onlineRows[row].y, row == cursor);
+        drawMenuRow(game, onlineRows[row].text, centred, onlineRows[row].y, row == cursor);
     }
 }
 
@@ -246,14 +273,28 @@ class Menus {
 public:
     explicit Menus(Game& game) : game_(game), p_(game.platform) {}
 
-    MenuResult run() {
-        p_.playSound(game_.assets.plane);
-        game_.backdrop.direction = p_.randomInt(0, driftDirections - 1);
+    MenuResult run(MenuEntry entry) {
+        if (entry == MenuEntry::Replays) {
+            // Back from the list of replays, which stood on this same backdrop: the title
+            // is already there and the drift goes on as it was.
+            screen_ = OnlineMenu;
+            menuCursor_ = RowReplays;
+            titleOpacity_ = 1.0f;
+            overlayOpacity_ = 0.0f;
+        } else {
+            p_.playSound(game_.assets.plane);
+            game_.backdrop.direction = p_.randomInt(0, driftDirections - 1);
+        }
         lastMoveTime_ = p_.millisecs();
         p_.flushInput();
 
         while (!leaving_) frame();
-        closingFade();
+        if (fades_) {
+            closingFade();
+        } else {
+            resetDrawingState(p_);
+            p_.flushInput();
+        }
         return result_;
     }
 
@@ -271,7 +312,7 @@ private:
 
         stepBackgroundDrift(game_);
         drawBackdrop(game_, titleOpacity_);
-        if (screen_ != CreditsScreen) drawNotice(game_);
+        if (screen_ != CreditsScreen) drawMenuNotice(game_);
 
         readInput();
         playInputSounds();
@@ -292,29 +333,10 @@ private:
     // --- input ---
 
     void readInput() {
-        back_ = p_.keyHit(vk::Escape) == 1;
-        select_ = p_.keyHit(vk::Space) == 1 || p_.keyHit(vk::Enter) == 1 ||
-                  p_.keyHit(vk::RightCtrl) == 1 || p_.joyHit(0, 0) == 1 || p_.joyHit(0, 1) == 1;
-
-        menuDirection_ = NoDirection;
-        if (p_.millisecs() - lastMoveTime_ <= directionRepeatMs) return;
-        const bool left = p_.keyDown(vk::Left) != 0 || p_.joyAxisX(0) < -stickThreshold ||
-                          p_.joyAxisX(1) < -stickThreshold;
-        const bool right = p_.keyDown(vk::Right) != 0 || p_.joyAxisX(0) > stickThreshold ||
-                           p_.joyAxisX(1) > stickThreshold;
-        const bool up = p_.keyDown(vk::Up) != 0 || p_.joyAxisY(0) < -stickThreshold ||
-                        p_.joyAxisY(1) < -stickThreshold;
-        const bool down = p_.keyDown(vk::Down) != 0 || p_.joyAxisY(0) > stickThreshold ||
-                          p_.joyAxisY(1) > stickThreshold;
-        if (down) {
-            menuDirection_ = DirDown;
-        } else if (up) {
-            menuDirection_ = DirUp;
-        } else if (right) {
-            menuDirection_ = DirRight;
-        } else if (left) {
-            menuDirection_ = DirLeft;
-        }
+        const MenuKeys keys = readMenuKeys(p_, lastMoveTime_);
+        back_ = keys.back;
+        select_ = keys.select;
+        menuDirection_ = keys.direction;
     }
 
     bool vertical() const { return menuDirection_ == DirUp || menuDirection_ == DirDown; }
@@ -322,7 +344,6 @@ private:
     // Sounds come before the screen acts, so a press that changes the screen still sounds.
     void playInputSounds() {
         if (menuDirection_ != NoDirection) {
-            lastMoveTime_ = p_.millisecs();
             const bool moves = ((screen_ == MainMenu || screen_ == OnlineMenu) && vertical()) ||
                                (screen_ == OptionsMenu && (vertical() || menuCursor_ < RowRecords));
             if (moves) p_.playSound(game_.assets.menu);
@@ -344,9 +365,10 @@ private:
         if (menuCursor_ > rows - 1) menuCursor_ = 0;
     }
 
-    void leave(MenuResult result) {
+    void leave(MenuResult result, bool fades = true) {
         result_ = result;
         leaving_ = true;
+        fades_ = fades;
         spendInput();
     }
 
@@ -420,6 +442,9 @@ private:
                 case RowJoin:
                     leave(MenuResult::JoinOnline);
                     break;
+                case RowReplays:
+                    leave(MenuResult::WatchReplays, false);
+                    break;
                 default:
                     backToMainMenu();
                     break;
@@ -480,10 +505,10 @@ private:
             "CREDITS",
         };
         for (int row = 0; row < RowOptionsBack; ++row) {
-            drawRow(game_, texts[row], optionsX, optionsFirstY + optionsRowStep * row,
-                    row == menuCursor_);
+            drawMenuRow(game_, texts[row], optionsX, optionsFirstY + optionsRowStep * row,
+                        row == menuCursor_);
         }
-        drawRow(game_, "BACK", centred, optionsBackY, menuCursor_ == RowOptionsBack);
+        drawMenuRow(game_, "BACK", centred, optionsBackY, menuCursor_ == RowOptionsBack);
 
         if (select_) {
             if (menuCursor_ == RowRecords) {
@@ -542,7 +567,7 @@ private:
             }
             if (screen_ == MainMenu) drawMainRows(game_, menuCursor_);
             if (screen_ == OnlineMenu) drawOnlineRows(game_, menuCursor_);
-            drawNotice(game_);
+            drawMenuNotice(game_);
             drawOverlay(game_, overlayOpacity_);
             p_.presentFrame(Present::Paced);
         } while (overlayOpacity_ < 1.0f);
@@ -566,12 +591,13 @@ private:
     int blinkCycle_ = 0;
     MenuResult result_ = MenuResult::StartRound;
     bool leaving_ = false;
+    bool fades_ = true;
     bool select_ = false;
     bool back_ = false;
 };
 
 }  // namespace
 
-MenuResult runMenus(Game& game) { return Menus(game).run(); }
+MenuResult runMenus(Game& game, MenuEntry entry) { return Menus(game).run(entry); }
 
 }  // namespace quindle

@@ -347,7 +347,7 @@ RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
     // Both sides keep the round as they both confirmed it.
     online::keepReplay(p_, game_.launch.replayFolder,
                        online::Replay::of(start.seed, start.parity, session.confirmedInputs()),
-                       round_);
+                       round_, localPlayer());
     p_.playSound(game_.assets.end);
     if (game_.save.musicOn == 1) p_.stopChannel(game_.musicChannel);
     lastOutcome_ = session.outcome();

@@ -13,6 +13,7 @@
 #endif
 #include "game/screen.h"
 #include "online/replay_file.h"
+#include "online/replay_list.h"
 #include "online/replay_viewer.h"
 #include "save/save_data.h"
 #include "shell/command_line.h"
@@ -268,12 +269,14 @@ void runGame(Game& game) {
 
     // An online battle asked for on the command line comes in place of the first title.
     OnlineStart fromCommandLine = game.launch.onlineStart;
+    MenuEntry entry = MenuEntry::Title;
     for (;;) {
         // The pointer shows over a window on the menus and keeps out of the way in a round.
         p.showPointer();
         MenuResult choice = fromCommandLine == OnlineStart::Host   ? MenuResult::HostOnline
                             : fromCommandLine == OnlineStart::Join ? MenuResult::JoinOnline
-                                                                   : runMenus(game);
+                                                                   : runMenus(game, entry);
+        entry = MenuEntry::Title;
         const bool addressGiven = fromCommandLine == OnlineStart::Join;
         fromCommandLine = OnlineStart::None;
         if (choice == MenuResult::Quit) {
@@ -293,6 +296,10 @@ void runGame(Game& game) {
             case MenuResult::HostOnline:
             case MenuResult::JoinOnline:
                 runOnline(game, choice == MenuResult::HostOnline, addressGiven);
+                break;
+            case MenuResult::WatchReplays:
+                online::runReplayList(game);
+                entry = MenuEntry::Replays;
                 break;
         }
     }

@@ -28,7 +28,7 @@ const std::vector<int> mainRowYs = {334, 346, 358, 370, 382};
 #else
 const std::vector<int> mainRowYs = {334, 346, 358, 382};
 #endif
-const std::vector<int> onlineRowYs = {334, 346, 382};
+const std::vector<int> onlineRowYs = {334, 346, 358, 382};
 const std::vector<int> optionRowYs = {310, 322, 334, 346, 358, 370, 394};
 
 class MenusTest : public ::testing::Test {
@@ -51,9 +51,9 @@ protected:
     const TestGame& tg() const { return *game_; }
 
     // runMenus' result, or nothing when the run was stopped from a frame hook.
-    std::optional<MenuResult> run() {
+    std::optional<MenuResult> run(MenuEntry entry = MenuEntry::Title) {
         try {
-            return runMenus(tg().game);
+            return runMenus(tg().game, entry);
         } catch (const StopRun&) {
             return std::nullopt;
         }
@@ -388,21 +388,22 @@ TEST_F(MenusTest, SelectOnAPlayRowSetsTheModeFadesOutAndStartsARound) {
 }
 
 #if QUINDLE_ONLINE
-// ONLINE BATTLE opens a screen in the main menu's style and places; its rows host or join, or
-// go back to the main menu on ONLINE BATTLE.
-TEST_F(MenusTest, OnlineBattleRowOpensHostJoinAndBack) {
+// ONLINE BATTLE opens a screen in the main menu's style and places; its rows host, join or
+// list the replays, or go back to the main menu on ONLINE BATTLE.
+TEST_F(MenusTest, OnlineBattleRowOpensHostJoinReplaysAndBack) {
     rec->tap(10, vk::Space);    // 11: main menu
     rec->tap(20, vk::Up);       // 21: wraps to BACK
     rec->tap(30, vk::Up);       // 31: ONLINE BATTLE
     rec->tap(40, vk::Enter);    // 41: the online screen, on HOST A GAME
     rec->tap(50, vk::Down);     // 51: JOIN A GAME
-    rec->tap(60, vk::Down);     // 61: BACK
-    rec->tap(70, vk::Down);     // 71: wraps to HOST A GAME
-    rec->tap(80, vk::Up);       // 81: wraps to BACK
-    rec->tap(90, vk::Space);    // 91: main menu, on ONLINE BATTLE
-    rec->tap(100, vk::Enter);   // 101: the online screen again
-    rec->tap(110, vk::Escape);  // 111: main menu, on ONLINE BATTLE
-    rec->stopAfter(115);
+    rec->tap(60, vk::Down);     // 61: REPLAYS
+    rec->tap(70, vk::Down);     // 71: BACK
+    rec->tap(80, vk::Down);     // 81: wraps to HOST A GAME
+    rec->tap(90, vk::Up);       // 91: wraps to BACK
+    rec->tap(100, vk::Space);   // 101: main menu, on ONLINE BATTLE
+    rec->tap(110, vk::Enter);   // 111: the online screen again
+    rec->tap(120, vk::Escape);  // 121: main menu, on ONLINE BATTLE
+    rec->stopAfter(125);
     EXPECT_EQ(run(), std::nullopt);
 
     struct Row {
@@ -414,12 +415,13 @@ TEST_F(MenusTest, OnlineBattleRowOpensHostJoinAndBack) {
         {31, "ONLINE BATTLE", ""},
         {42, "", "HOST A GAME"},  // frame 41 drew both, as every change to a later screen does
         {51, "", "JOIN A GAME"},
-        {61, "", "BACK"},
-        {71, "", "HOST A GAME"},
-        {81, "", "BACK"},
-        {92, "ONLINE BATTLE", ""},
-        {102, "", "HOST A GAME"},
-        {112, "ONLINE BATTLE", ""},
+        {61, "", "REPLAYS"},
+        {71, "", "BACK"},
+        {81, "", "HOST A GAME"},
+        {91, "", "BACK"},
+        {102, "ONLINE BATTLE", ""},
+        {112, "", "HOST A GAME"},
+        {122, "ONLINE BATTLE", ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.frame);
@@ -430,15 +432,15 @@ TEST_F(MenusTest, OnlineBattleRowOpensHostJoinAndBack) {
             EXPECT_EQ(highlighted(r.frame, onlineRowYs), r.onlineRow);
             EXPECT_EQ(text(r.frame, 334), "HOST A GAME");
             EXPECT_EQ(text(r.frame, 346), "JOIN A GAME");
+            EXPECT_EQ(text(r.frame, 358), "REPLAYS");  // in OPTIONS' place
             EXPECT_EQ(text(r.frame, 382), "BACK");
-            EXPECT_EQ(text(r.frame, 358), "");  // no OPTIONS here
             EXPECT_EQ(text(r.frame, 370), "");
             EXPECT_EQ(lineAt(rec->frame(r.frame), assets(), 334).x, 275);  // centred: 11 characters
         }
     }
-    EXPECT_EQ(framesPlaying(assets().menu), (std::set<int>{21, 31, 51, 61, 71, 81}));
-    EXPECT_EQ(framesPlaying(assets().forward), (std::set<int>{11, 41, 91, 101}));
-    EXPECT_EQ(framesPlaying(assets().back), (std::set<int>{111}));
+    EXPECT_EQ(framesPlaying(assets().menu), (std::set<int>{21, 31, 51, 61, 71, 81, 91}));
+    EXPECT_EQ(framesPlaying(assets().forward), (std::set<int>{11, 41, 101, 111}));
+    EXPECT_EQ(framesPlaying(assets().back), (std::set<int>{121}));
 }
 
 TEST_F(MenusTest, HostAndJoinLeaveTheMenusWithTheirRowShownInTheFade) {
@@ -464,6 +466,34 @@ TEST_F(MenusTest, HostAndJoinLeaveTheMenusWithTheirRowShownInTheFade) {
             EXPECT_EQ(highlighted(f, onlineRowYs), c.row) << "frame " << f;
         }
     }
+}
+// REPLAYS leaves at once, with no fade (the list stands on the same backdrop), and the menus
+// opened again for the way back start on REPLAYS under the title already shown, with no
+// plane sound and no fade from black.
+TEST_F(MenusTest, ReplaysLeavesAtOnceAndTheWayBackOpensOnIt) {
+    const int chosen = taps({vk::Space, vk::Up, vk::Up, vk::Enter, vk::Down, vk::Down, vk::Space});
+    EXPECT_EQ(run(), MenuResult::WatchReplays);
+    EXPECT_EQ(rec->count(), chosen);
+    EXPECT_EQ(highlighted(chosen, onlineRowYs), "REPLAYS");
+    EXPECT_EQ(tg().platform.keyHit(vk::Space), 0);
+
+    restart();
+    rec->tap(10, vk::Escape);  // 11: main menu, on ONLINE BATTLE
+    rec->stopAfter(12);
+    EXPECT_EQ(run(MenuEntry::Replays), std::nullopt);
+    for (int f = 1; f <= 10; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(highlighted(f, onlineRowYs), "REPLAYS");
+        const DrawCall* overlay = overlayOf(rec->frame(f));
+        EXPECT_TRUE(overlay == nullptr || overlay->alpha <= 0.0f);
+        bool titleWhole = false;
+        for (const DrawCall& d : rec->frame(f).draws) {
+            titleWhole |= d.op == DrawCall::Image && d.image == assets().title && d.alpha == 1.0f;
+        }
+        EXPECT_TRUE(titleWhole);
+    }
+    EXPECT_TRUE(framesPlaying(assets().plane).empty());
+    EXPECT_EQ(highlighted(12, mainRowYs), "ONLINE BATTLE");
 }
 #endif
 

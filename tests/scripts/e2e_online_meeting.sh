@@ -100,6 +100,10 @@ trace=$e2e_build/quindle-trace
 mapfile -t host_replays < <(ls "$e2e_work"/home-host/.local/share/quindle/replays/*.qrp 2>/dev/null | sort)
 mapfile -t guest_replays < <(ls "$e2e_work"/home-guest/.local/share/quindle/replays/*.qrp 2>/dev/null | sort)
 if [ ${#host_replays[@]} = 2 ] && [ ${#guest_replays[@]} = 2 ]; then
+  # Each name says the side its game played, which the list of replays tells the result by.
+  sides=$(for f in "${host_replays[@]}" "${guest_replays[@]}"; do basename "$f"; done | grep -oE -- '-[a-z]+\.qrp$' | tr '\n' ' ')
+  [ "$sides" = "-host.qrp -host.qrp -guest.qrp -guest.qrp " ] && ok "each game's replays name its side" ||
+    fail "the replays' names end in: $sides"
   for i in 0 1; do
     "$trace" --replay "${host_replays[$i]}" >"$e2e_work/host-$i.trace" 2>&1
     "$trace" --replay "${guest_replays[$i]}" >"$e2e_work/guest-$i.trace" 2>&1

@@ -1,5 +1,6 @@
-// Writes replays of a few bot rounds into the folder named, each behind the byte the replay
-// fuzz target reads first: seeds for it.
+// Writes replays of a few bot rounds, and of a round a player leaves, into the folder named,
+// each behind the byte the replay fuzz target reads first: seeds for it, and replays for the
+// tests of the real game.
 #include <fstream>
 #include <string>
 
@@ -29,5 +30,14 @@ int main(int argc, char** argv) {
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }
+    // A round that player 2 leaves after two seconds: a short replay with an outcome.
+    std::vector<TickInputs> left(40);
+    left.push_back(TickInputs{});
+    left.back()[1].escape = true;
+    const std::vector<uint8_t> bytes = encodeReplay(Replay::of(6, 0, left), gameVersion());
+    std::ofstream out(std::string(argv[1]) + "/bots-5", std::ios::binary);
+    out.put(0);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return 0;
 }
