@@ -88,7 +88,14 @@ enum ControlScheme : int32_t {
     SchemeCursorCtrl = 1,
     SchemeJoypad1 = 2,
     SchemeJoypad2 = 3,
+    // Player two only: the computer plays it, at one of three levels.
+    SchemeComputerEasy = 4,
+    SchemeComputerNorm = 5,
+    SchemeComputerHard = 6,
 };
+constexpr bool isComputerScheme(int32_t scheme) {
+    return scheme >= SchemeComputerEasy && scheme <= SchemeComputerHard;
+}
 
 constexpr int fullEnergy = 35;
 constexpr int startPosition = 16;
@@ -156,6 +163,22 @@ struct OwnStreams {
 constexpr int roundTickRate = 20;
 constexpr float musicVolume = 0.5f;
 
+// What a computer player carries from one tick of a round to the next: its own random stream
+// (seeded from the round the first time it plays) and the plan for the bag in its hands. Only
+// src/computer/ reads or writes it.
+struct ComputerSeat {
+    int32_t seeded = 0;
+    Pcg32 stream{0};
+    int32_t lastPhase = Ready;  // the phase it saw on its last tick
+    int32_t sinceBag = 0;       // ticks since the bag in its hands appeared
+    int32_t reaction = 0;       // ticks it waits after a new bag before its first move
+    int32_t target = 0;         // the lane chosen for this bag, 0 while still thinking
+    int32_t lanesWeighed = 0;   // lanes of this bag's search done so far
+    int32_t pause = 0;          // ticks of hesitation still to wait
+    uint32_t copySeed = 0;      // seeds the random streams of this bag's copies of the round
+    std::array<int32_t, 21> laneScores{};  // by lane 1..20; index 0 unused
+};
+
 // What a round starts afresh: setUpRound assigns a new RoundState before it begins.
 struct RoundState {
     int32_t outcome = RoundRunning;
@@ -167,6 +190,7 @@ struct RoundState {
     int32_t animCounter = 8;  // the first composed frame shows step 0
     // reached by player number 1 or 2
     std::array<PlayerState, 2> players{};
+    ComputerSeat computer;  // player two's, when a computer plays it
 };
 
 // Where this run finds its pictures and sounds and keeps its save, and how it opens the

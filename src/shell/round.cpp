@@ -2,6 +2,7 @@
 // frame and pause, and the close of a round.
 #include "shell/round.h"
 
+#include "computer/computer_player.h"
 #include "frontend/play_screen.h"
 #include "frontend/round_end.h"
 #include "game/bag_grid.h"
@@ -121,7 +122,11 @@ void runPlayerTurns(Game& game, PassInput& input) {
     runTurnAfterInput(game, 1);
 
     if (game.battle()) {
-        readPlayerInput(game, input, 2);
+        if (isComputerScheme(game.save.controlSchemeP2)) {
+            computer::setPlayerTwoAction(game);
+        } else {
+            readPlayerInput(game, input, 2);
+        }
         runTurnAfterInput(game, 2);
     }
 }

@@ -1,0 +1,192 @@
+// The computer player's levels and its pace: a reaction time after each new bag, a search over
+// the lanes it can reach before its energy forces a throw, a walk there one held step at a time
+// and a throw; the lesser levels now and then take a worse lane or stop to hesitate.
+#include "computer/computer_player.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+#include "computer/evaluation.h"
+#include "game/bag_grid.h"
+#include "game/round_random.h"
+
+namespace quindle::computer {
+
+namespace {
+
+using enum InputAction;
+
+struct Traits {
+    int reactionLow, reactionHigh;  // ticks from a new bag to the first move
+    int lesserLanePercent;          // how often it takes one of the next best lanes instead
+    int hesitatePercent;            // at each step of a walk, how often it stops a while
+    int hesitateLow, hesitateHigh;  // how long such a stop lasts, in ticks
+    int noise;                      // how far its judgement of a lane wanders, in points
+    bool wholeChain;                // counts a chain of clears, not only the first clearing
+    Weights weights;
+    int lanesPerTick;  // lanes weighed a tick, so thinking never holds up a tick for long
+};
+
+constexpr Traits easyTraits{14, 20, 35, 12, 3, 10, 160, false, {0, 0, 3, 0}, 10};
+constexpr Traits normTraits{8, 12, 12, 5, 2, 6, 40, false, {2, 1, 4, 10}, 10};
+constexpr Traits hardTraits{5, 7, 0, 0, 0, 0, 0, true, {4, 2, 6, 30}, 10};
+
+const Traits& traitsOf(int32_t level) {
+    if (level == Hard) return hardTraits;
+    if (level == Norm) return normTraits;
+    return easyTraits;
+}
+
+constexpr int pointsPerCell = 100;
+constexpr int winPoints = 1'000'000;
+constexpr int pointsPerTick = 2;  // a nearer lane leaves more energy and time
+constexpr int unreachable = std::numeric_limits<int32_t>::min();
+constexpr int lastSafeEnergy = 2;  // below it the handler throws by itself
+constexpr int topKind = 5;
+
+int laneColumn(int lane) { return (lane - 1) / layers; }
+int laneLayer(int lane) { return (lane - 1) % layers; }
+
+// Held steps to walk from one lane to another: a diagonal moves both ways at once.
+int stepsBetween(int from, int to) {
+    return std::max(std::abs(laneColumn(to) - laneColumn(from)),
+                    std::abs(laneLayer(to) - laneLayer(from)));
+}
+
+// Ticks from now to a throw along `lane`: the rest of the reaction, two ticks a held step (the
+// round keeps a held direction every second tick), and the throw's own tick.
+int ticksToThrow(const ComputerSeat& seat, const View& view, int lane) {
+    const int waiting = std::max(0, seat.reaction - seat.sinceBag);
+    return waiting + 2 * stepsBetween(view.self.position, lane) + 1;
+}
+
+// Whether the energy lasts until the throw: the countdown loses a point every d + 1 ticks.
+bool reachable(const View& view, int ticks) {
+    const int32_t kind = view.self.bagKind;
+    const int32_t every = (kind >= topKind ? 1 : 6 - kind) + 1;
+    const int32_t lost = (view.self.energyTick + ticks) / every;
+    return view.self.energy - lost >= lastSafeEnergy;
+}
+
+InputAction stepTowards(int32_t position, int lane) {
+    const int dc = laneColumn(lane) - laneColumn(position);
+    const int dz = laneLayer(lane) - laneLayer(position);
+    if (dc < 0 && dz > 0) return UpLeft;
+    if (dc > 0 && dz > 0) return UpRight;
+    if (dc < 0 && dz < 0) return DownLeft;
+    if (dc > 0 && dz < 0) return DownRight;
+    if (dc < 0) return Left;
+    if (dc > 0) return Right;
+    return dz > 0 ? Up : Down;
+}
+
+void startBag(ComputerSeat& seat, const Traits& t) {
+    seat.sinceBag = 0;
+    seat.reaction = seat.stream.between(t.reactionLow, t.reactionHigh);
+    seat.target = 0;
+    seat.lanesWeighed = 0;
+    seat.pause = 0;
+    seat.copySeed = seat.stream.next();
+    seat.laneScores.fill(unreachable);
+}
+
+int laneScore(const ThrowResult& r, const Traits& t) {
+    if (!r.thrown) return unreachable;
+    if (r.lost) return -winPoints;
+    if (r.won) return winPoints;
+    const int cleared = t.wholeChain ? r.cleared : r.firstClear;
+    return cleared * pointsPerCell + holdScore(r.grid, t.weights);
+}
+
+void weighLanes(ComputerSeat& seat, const Traits& t, const View& view, int player,
+                online::NetRound* workspace) {
+    std::optional<online::NetRound> own;
+    if (workspace == nullptr) workspace = &own.emplace();
+    online::NetRound& round = *workspace;
+    const online::NetSnapshot copy = copyOf(view, player, seat.copySeed);
+    const int last = std::min(laneCount, seat.lanesWeighed + t.lanesPerTick);
+    for (int lane = seat.lanesWeighed + 1; lane <= last; ++lane) {
+        int score = laneScore(throwAlong(round, copy, player, lane), t);
+        if (score != unreachable && t.noise > 0) score += seat.stream.between(0, t.noise);
+        seat.laneScores[static_cast<size_t>(lane)] = score;
+    }
+    seat.lanesWeighed = last;
+}
+
+// The lane to walk to once every lane is weighed: the best the energy reaches, or now and then
+// one of the next best. 0 when no entry is open.
+int chooseLane(ComputerSeat& seat, const Traits& t, const View& view) {
+    std::array<std::pair<int, int>, laneCount> ranked{};
+    int count = 0;
+    for (int lane = 1; lane <= laneCount; ++lane) {
+        int score = seat.laneScores[static_cast<size_t>(lane)];
+        if (score == unreachable) continue;
+        const int ticks = ticksToThrow(seat, view, lane);
+        if (!reachable(view, ticks) && lane != view.self.position) continue;
+        score -= pointsPerTick * ticks;
+        ranked[static_cast<size_t>(count++)] = {score, lane};
+    }
+    if (count == 0) return 0;
+    std::sort(ranked.begin(), ranked.begin() + count,
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    int pick = 0;
+    if (count > 1 && seat.stream.between(1, 100) <= t.lesserLanePercent) {
+        pick = seat.stream.between(1, std::min(count - 1, 3));
+    }
+    return ranked[static_cast<size_t>(pick)].second;
+}
+
+}  // namespace
+
+void seedSeat(ComputerSeat& seat, uint32_t seed) {
+    seat = ComputerSeat{};
+    seat.stream.seed32(seed);
+    seat.seeded = 1;
+}
+
+InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int player,
+                   online::NetRound* workspace) {
+    const Traits& t = traitsOf(level);
+    const int32_t phase = view.self.phase;
+    // A new bag is in hand from the tick the thrown one lands; the first bag from the start.
+    const bool landed = (seat.lastPhase == Ready || seat.lastPhase == InFlight) &&
+                        phase != Ready && phase != InFlight;
+    if (seat.reaction == 0 || landed) {
+        startBag(seat, t);
+    } else {
+        seat.sinceBag += 1;
+    }
+    seat.lastPhase = phase;
+    if (phase != Ready) return None;
+
+    if (seat.target == 0) {
+        if (seat.lanesWeighed < laneCount) weighLanes(seat, t, view, player, workspace);
+        if (seat.lanesWeighed < laneCount) return None;
+        seat.target = chooseLane(seat, t, view);
+        if (seat.target == 0) return None;  // every entry blocked: nothing to do but wait
+    }
+    if (seat.sinceBag < seat.reaction) return None;
+    if (seat.pause > 0) {
+        seat.pause -= 1;
+        return None;
+    }
+    if (view.self.position == seat.target) return Throw;
+    if (t.hesitatePercent > 0 && seat.stream.between(1, 100) <= t.hesitatePercent) {
+        seat.pause = seat.stream.between(t.hesitateLow, t.hesitateHigh);
+        return None;
+    }
+    return stepTowards(view.self.position, seat.target);
+}
+
+void setPlayerTwoAction(Game& game) {
+    ComputerSeat& seat = game.round.computer;
+    if (seat.seeded == 0) {
+        const int32_t seed = playerRandom(game, 2, 0, std::numeric_limits<int32_t>::max());
+        seedSeat(seat, static_cast<uint32_t>(seed));
+    }
+    game.player(2).action = decide(seat, game.save.controlSchemeP2, viewOf(game, 2), 2);
+}
+
+}  // namespace quindle::computer
