@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -27,11 +28,12 @@ struct Traits {
     bool wholeChain;                // counts a chain of clears, not only the first clearing
     Weights weights;
     int lanesPerTick;  // lanes weighed a tick, so thinking never holds up a tick for long
+    int deeperLanes;   // how many of the best lanes it follows one bag further
 };
 
-constexpr Traits easyTraits{14, 20, 35, 12, 3, 10, 160, false, {0, 0, 3, 0}, 10};
-constexpr Traits normTraits{8, 12, 12, 5, 2, 6, 40, false, {2, 1, 4, 10}, 10};
-constexpr Traits hardTraits{5, 7, 0, 0, 0, 0, 0, true, {4, 2, 6, 30}, 10};
+constexpr Traits easyTraits{14, 20, 35, 12, 3, 10, 160, false, {0, 0, 3, 0}, 10, 0};
+constexpr Traits normTraits{8, 12, 12, 5, 2, 6, 40, false, {2, 1, 4, 10}, 10, 0};
+constexpr Traits hardTraits{5, 6, 0, 0, 0, 0, 0, true, {2, 1, 4, 0}, 20, 3};
 
 const Traits& traitsOf(int32_t level) {
     if (level == Hard) return hardTraits;
@@ -90,6 +92,8 @@ void startBag(ComputerSeat& seat, const Traits& t) {
     seat.pause = 0;
     seat.copySeed = seat.stream.next();
     seat.laneScores.fill(unreachable);
+    seat.deeperWeighed = 0;
+    seat.deeperScores.fill(0);
 }
 
 int laneScore(const ThrowResult& r, const Traits& t) {
@@ -113,6 +117,56 @@ void weighLanes(ComputerSeat& seat, const Traits& t, const View& view, int playe
         seat.laneScores[static_cast<size_t>(lane)] = score;
     }
     seat.lanesWeighed = last;
+}
+
+// The best lanes by their first look, best first.
+std::array<int, laneCount> bestFirst(const ComputerSeat& seat) {
+    std::array<int, laneCount> lanes{};
+    for (int i = 0; i < laneCount; ++i) lanes[static_cast<size_t>(i)] = i + 1;
+    std::stable_sort(lanes.begin(), lanes.end(), [&seat](int a, int b) {
+        return seat.laneScores[static_cast<size_t>(a)] > seat.laneScores[static_cast<size_t>(b)];
+    });
+    return lanes;
+}
+
+// One step of the look a bag further: a lane among the best, and one kind the next bag can be
+// (every ordinary kind is as likely), with the best the next throw then makes of the hold.
+constexpr int stepsPerTick = 4;
+constexpr int ordinaryKinds = 6;
+
+void weighDeeper(ComputerSeat& seat, const Traits& t, const View& view, int player,
+                 online::NetRound* workspace) {
+    std::optional<online::NetRound> own;
+    if (workspace == nullptr) workspace = &own.emplace();
+    online::NetRound& round = *workspace;
+    const online::NetSnapshot copy = copyOf(view, player, seat.copySeed);
+    const std::array<int, laneCount> best = bestFirst(seat);
+    const int total = t.deeperLanes * ordinaryKinds;
+    for (int n = 0; n < stepsPerTick && seat.deeperWeighed < total; ++n, ++seat.deeperWeighed) {
+        const int lane = best[static_cast<size_t>(seat.deeperWeighed / ordinaryKinds)];
+        const int32_t kind = seat.deeperWeighed % ordinaryKinds;
+        if (seat.laneScores[static_cast<size_t>(lane)] == unreachable) continue;
+        online::NetSnapshot after;
+        const ThrowResult first = throwAlong(round, copy, player, lane, &after);
+        if (first.won || first.lost) continue;
+        PlayerState& next = after.agreed.players[static_cast<size_t>(player - 1)];
+        next.bagKind = kind;
+        int bestNext = -winPoints;
+        for (int second = 1; second <= laneCount; ++second) {
+            bestNext = std::max(bestNext, laneScore(throwAlong(round, after, player, second), t));
+        }
+        seat.deeperScores[static_cast<size_t>(lane)] += bestNext / ordinaryKinds;
+    }
+    if (seat.deeperWeighed < total) return;
+    for (int i = 0; i < t.deeperLanes; ++i) {
+        const size_t lane = static_cast<size_t>(best[static_cast<size_t>(i)]);
+        if (seat.laneScores[lane] != unreachable) seat.laneScores[lane] += seat.deeperScores[lane];
+    }
+    // Lanes not followed further are judged as if their next bag could make nothing of them.
+    for (int i = t.deeperLanes; i < laneCount; ++i) {
+        const size_t lane = static_cast<size_t>(best[static_cast<size_t>(i)]);
+        if (seat.laneScores[lane] != unreachable) seat.laneScores[lane] = unreachable;
+    }
 }
 
 // The lane to walk to once every lane is weighed: the best the energy reaches, or now and then
@@ -159,14 +213,19 @@ InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int play
         seat.sinceBag += 1;
     }
     seat.lastPhase = phase;
-    if (phase != Ready) return None;
 
+    // Thinking starts as soon as the bag is in hand: the copies play out the settling first.
     if (seat.target == 0) {
         if (seat.lanesWeighed < laneCount) weighLanes(seat, t, view, player, workspace);
         if (seat.lanesWeighed < laneCount) return None;
+        if (seat.deeperWeighed < t.deeperLanes * ordinaryKinds) {
+            weighDeeper(seat, t, view, player, workspace);
+            if (seat.deeperWeighed < t.deeperLanes * ordinaryKinds) return None;
+        }
         seat.target = chooseLane(seat, t, view);
         if (seat.target == 0) return None;  // every entry blocked: nothing to do but wait
     }
+    if (phase != Ready) return None;
     if (seat.sinceBag < seat.reaction) return None;
     if (seat.pause > 0) {
         seat.pause -= 1;

@@ -8,6 +8,7 @@ namespace quindle::computer {
 namespace {
 
 constexpr int battleLevel = 99;
+constexpr int32_t keepCell = 0, clearCell = -1;  // the match mask's values
 // Longer than any throw takes to come to rest, chains of clears included.
 constexpr int tickLimit = 200;
 
@@ -76,6 +77,13 @@ online::NetSnapshot copyOf(const View& view, int player, uint32_t seed) {
     s.agreed.grids[me] = view.grid;
     s.agreed.players[me] = view.self;
     s.agreed.players[me].action = InputAction::None;
+    // The cells flashing before a clearing show which go; a clearing just found, not yet
+    // flashing, is found again by the copy's own check.
+    for (int c = 1; c <= gridCells; ++c) {
+        s.agreed.masks[me][c] = view.grid[c] == FlashCell ? clearCell : keepCell;
+    }
+    PlayerState& self = s.agreed.players[me];
+    if (self.phase == MatchFlash && self.flashTicks == 0) self.phase = CheckMatches;
     s.agreed.grids[other] = view.otherGrid;
     // The other side stands idle with a fresh bag: in the few seconds a copy runs it neither
     // throws nor tires.
@@ -90,7 +98,7 @@ online::NetSnapshot copyOf(const View& view, int player, uint32_t seed) {
 }
 
 ThrowResult throwAlong(online::NetRound& round, const online::NetSnapshot& copy, int player,
-                       int lane) {
+                       int lane, online::NetSnapshot* after) {
     ThrowResult r;
     online::NetSnapshot s = copy;
     int ticks = 0;
@@ -123,6 +131,7 @@ ThrowResult throwAlong(online::NetRound& round, const online::NetSnapshot& copy,
     r.won = wins(s.agreed.outcome, player);
     r.lost = loses(s.agreed.outcome, player);
     r.grid = s.agreed.grids[side(player)];
+    if (after != nullptr) *after = s;
     return r;
 }
 

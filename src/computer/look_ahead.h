@@ -42,8 +42,9 @@ struct ThrowResult {
 };
 
 // Runs a copy forward: idle until the handler is ready, then aimed at `lane` (the walk there
-// is reckoned by the caller) and thrown, then idle until the handler is ready again.
+// is reckoned by the caller) and thrown, then idle until the handler is ready again. The copy as
+// it then stands goes to `after` when one is given.
 ThrowResult throwAlong(online::NetRound& round, const online::NetSnapshot& copy, int player,
-                       int lane);
+                       int lane, online::NetSnapshot* after = nullptr);
 
 }  // namespace quindle::computer
