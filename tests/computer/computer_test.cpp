@@ -1,0 +1,244 @@
+// The computer player: its choice of lane in small fixed holds at each level, that it decides
+// from what a player sees and nothing drawn ahead of time, its human pace, and player two of a
+// local round played by it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "computer/battle.h"
+#include "computer/computer_player.h"
+#include "game/bag_grid.h"
+#include "online/net_round.h"
+#include "game/pass_input.h"
+#include "platform/headless/headless.h"
+#include "shell/round.h"
+
+namespace quindle {
+namespace {
+
+using computer::decide;
+using computer::viewOf;
+using online::NetInput;
+using online::NetRound;
+using online::NetSnapshot;
+
+constexpr int levels[] = {SchemeComputerEasy, SchemeComputerNorm, SchemeComputerHard};
+
+struct Bags {
+    int row, column, layer;
+    int32_t kind;
+};
+
+// A battle's start with player two's hold, bag in hand and aim set; player one stands idle.
+NetSnapshot roundWith(NetRound& round, uint32_t seed, const std::vector<Bags>& bags,
+                      int32_t inHand) {
+    NetSnapshot s = round.start(seed, 0);
+    BagGrid& grid = s.agreed.grids[1];
+    for (const Bags& b : bags) grid[cellOf(b.row, b.column, b.layer)] = b.kind;
+    s.agreed.players[1].bagKind = inHand;
+    return s;
+}
+
+// The lane player two throws along, played tick by tick with the computer's actions.
+int laneThrown(NetRound& round, NetSnapshot s, int32_t level, uint32_t seed) {
+    ComputerSeat seat;
+    computer::seedSeat(seat, seed);
+    NetRound workspace;
+    for (int t = 0; t < 300; ++t) {
+        const PlayerState& p2 = s.agreed.players[1];
+        const InputAction action = decide(seat, level, viewOf(s, 2), 2, &workspace);
+        if (action == InputAction::Throw && p2.phase == Ready) return p2.position;
+        round.tick(s, {NetInput{}, NetInput{action, false}});
+    }
+    return 0;
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<Bags> bags;
+    int32_t inHand;
+    std::set<int> rightLanes;
+    // Of 20 rounds, how many times each level at least and at most throws along a right lane:
+    // EASY, NORM, HARD.
+    int fewest[3];
+    int most[3];
+};
+
+TEST(ComputerPlayer, ChoosesThePlainLaneByLevel) {
+    const ChoiceCase cases[] = {
+        // Three bags of kind 3 along column 1's floor lane: a fourth there clears it.
+        {"a line of four waiting for its last bag",
+         {{0, 1, 0, 3}, {1, 1, 0, 3}, {2, 1, 0, 3}, {0, 3, 0, 4}, {0, 0, 0, 5}},
+         3,
+         {6},
+         {8, 15, 20},
+         {19, 20, 20}},
+        // Four bags of kind 2 and one each of kinds 4 and 5: the special bag belongs on a 2,
+        // which it reaches on the far stacks of columns 0 and 2 from any layer above the floor.
+        {"a special bag over the kind with the most bags",
+         {{0, 0, 0, 2}, {1, 0, 0, 2}, {0, 2, 0, 2}, {2, 3, 0, 2}, {0, 1, 0, 4}, {0, 3, 0, 5}},
+         SpecialBag,
+         {2, 3, 4, 5, 12, 13, 14, 15},
+         {8, 15, 20},
+         {20, 20, 20}},
+        // The far stack of column 2 holds four bags of kind 1: only the top lane reaches it.
+        {"a stack one from the top",
+         {{0, 2, 0, 1}, {0, 2, 1, 1}, {0, 2, 2, 1}, {0, 2, 3, 1}, {1, 0, 0, 4}},
+         1,
+         {15},
+         {8, 15, 20},
+         {19, 20, 20}},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t l = 0; l < 3; ++l) {
+            int right = 0;
+            for (uint32_t seed = 1; seed <= 20; ++seed) {
+                NetRound round;
+                const NetSnapshot s = roundWith(round, seed, c.bags, c.inHand);
+                const int lane = laneThrown(round, s, levels[l], seed);
+                ASSERT_NE(lane, 0) << "it throws";
+                right += c.rightLanes.count(lane) != 0 ? 1 : 0;
+            }
+            EXPECT_GE(right, c.fewest[l]) << "level " << levels[l];
+            EXPECT_LE(right, c.most[l]) << "level " << levels[l] << " makes its mistakes";
+        }
+    }
+}
+
+bool landedNow(int32_t was, int32_t now) {
+    return (was == Ready || was == InFlight) && now != Ready && now != InFlight;
+}
+
+// A battle some way in, both holds busy, played by two HARD players, at the tick on which
+// player two's thrown bag has just landed and the next is in its hands. Player one is given a
+// fresh bag of the slowest kind, so it throws nothing while player two plays that bag.
+NetSnapshot busyRound(NetRound& round, uint32_t seed, ComputerSeat& playerTwo) {
+    NetSnapshot s = round.start(seed, 0);
+    computer::Side one(SchemeComputerHard, 1, seed);
+    computer::seedSeat(playerTwo, seed + 1);
+    for (int t = 0; t < 2000 && s.agreed.outcome == RoundRunning; ++t) {
+        const int32_t was = s.agreed.players[1].phase;
+        const NetInput a = one.decide(s);
+        const InputAction b = decide(playerTwo, SchemeComputerHard, viewOf(s, 2), 2);
+        round.tick(s, {a, NetInput{b, false}});
+        if (t >= 300 && landedNow(was, s.agreed.players[1].phase)) break;
+    }
+    PlayerState& p1 = s.agreed.players[0];
+    p1.bagKind = 0;
+    p1.energy = fullEnergy;
+    p1.energyTick = 0;
+    return s;
+}
+
+// Two rounds alike in all a player sees, their random streams apart: until the bag in hand
+// lands, and the next is drawn, the computer does the same in both.
+TEST(ComputerPlayer, DecidesFromWhatAPlayerSeesNotFromTheRandomStreams) {
+    int nextBagsApart = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        for (int32_t level : levels) {
+            NetRound round;
+            ComputerSeat seat;
+            const NetSnapshot a = busyRound(round, seed, seat);
+            ASSERT_EQ(a.agreed.outcome, RoundRunning);
+            NetSnapshot b = a;
+            b.agreed.playerStreams[0].seed32(seed * 1000 + 1);
+            b.agreed.playerStreams[1].seed32(seed * 1000 + 2);
+            b.look.backdropStream.seed32(seed * 1000 + 3);
+            NetSnapshot sides[2] = {a, b};
+            ComputerSeat seats[2] = {seat, seat};
+            std::vector<InputAction> actions[2];
+            for (int i = 0; i < 2; ++i) {
+                // The seat saw the landing on the tick before the split.
+                int32_t was = sides[i].agreed.players[1].phase;
+                bool thrown = false;
+                for (int t = 0; t < 400; ++t) {
+                    const InputAction act = decide(seats[i], level, viewOf(sides[i], 2), 2);
+                    actions[i].push_back(act);
+                    round.tick(sides[i], {NetInput{}, NetInput{act, false}});
+                    const int32_t now = sides[i].agreed.players[1].phase;
+                    thrown = thrown || (was == Ready && now != Ready);
+                    if (thrown && landedNow(was, now)) break;
+                    was = now;
+                }
+                ASSERT_TRUE(thrown) << "level " << level;
+            }
+            EXPECT_EQ(actions[0], actions[1]) << "level " << level;
+            if (sides[0].agreed.players[1].bagKind != sides[1].agreed.players[1].bagKind) {
+                ++nextBagsApart;
+            }
+        }
+    }
+    EXPECT_GT(nextBagsApart, 0) << "the streams told apart the next bags somewhere";
+}
+
+// The pace: after each new bag no action for the level's reaction time, then at most one step
+// on each tick the round keeps a held direction, never two ticks running.
+TEST(ComputerPlayer, ReactsAndMovesAtAHumanPace) {
+    const int fewestWait[] = {14, 8, 5};
+    for (size_t l = 0; l < 3; ++l) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(seed);
+            NetRound round;
+            NetSnapshot s = round.start(seed, static_cast<int32_t>(seed % 2));
+            computer::Side other(SchemeComputerHard, 1, seed);
+            ComputerSeat seat;
+            computer::seedSeat(seat, seed);
+            int32_t was = Ready;
+            int waited = 0, bags = 0;
+            bool movedLastTick = false;
+            for (int t = 0; t < 2000 && s.agreed.outcome == RoundRunning; ++t) {
+                const PlayerState before = s.agreed.players[1];
+                if (t == 0 || landedNow(was, before.phase)) waited = 0;
+                was = before.phase;
+                const InputAction act = decide(seat, levels[l], viewOf(s, 2), 2);
+                if (waited >= 0 && act != InputAction::None) {
+                    EXPECT_GE(waited, fewestWait[l]) << "level " << levels[l] << " tick " << t;
+                    waited = -1;
+                    ++bags;
+                } else if (waited >= 0) {
+                    ++waited;
+                }
+                round.tick(s, {other.decide(s), NetInput{act, false}});
+                const PlayerState& after = s.agreed.players[1];
+                const int dc = std::abs((after.position - 1) / 5 - (before.position - 1) / 5);
+                const int dz = std::abs((after.position - 1) % 5 - (before.position - 1) % 5);
+                EXPECT_LE(dc, 1);
+                EXPECT_LE(dz, 1);
+                const bool moved = dc + dz > 0;
+                EXPECT_FALSE(moved && movedLastTick) << "level " << levels[l] << " tick " << t;
+                movedLastTick = moved;
+            }
+            EXPECT_GE(bags, 10) << "level " << levels[l];
+        }
+    }
+}
+
+// In a local battle whose player two is the computer, player two's keys do nothing and its
+// hold fills all the same; a round whose player two has keys draws nothing more at the start.
+TEST(ComputerPlayer, PlaysPlayerTwoOfALocalBattle) {
+    HeadlessOptions options;
+    options.logDraws = false;
+    HeadlessPlatform platform(options);
+    Game game(platform);
+    game.gameMode = TwoPlayerBattle;
+    game.save.musicOn = 0;
+    game.save.controlSchemeP2 = SchemeComputerNorm;
+    platform.seedRandom(11);
+    setUpRound(game);
+    for (int t = 0; t < 200; ++t) {
+        platform.setKeyHeld(vk::D, true);
+        platform.addKeyHits(vk::Space, 1);
+        PassInput input(platform);
+        runRoundTick(game, input);
+    }
+    EXPECT_GE(occupiedCells(game.grid(2)), 3);
+    EXPECT_EQ(game.round.computer.seeded, 1);
+}
+
+}  // namespace
+}  // namespace quindle
