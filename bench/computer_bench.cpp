@@ -105,9 +105,10 @@ struct Reaction {
 
 // One level against HARD, timing every tick of its thinking.
 void printThinkingAndReaction(int rounds) {
-    std::printf("computer player: thinking a tick and reaction to a new bag, %d battles a level "
-                "against HARD\n",
-                rounds);
+    std::printf(
+        "computer player: thinking a tick and reaction to a new bag, %d battles a level "
+        "against HARD\n",
+        rounds);
     for (int32_t level : {SchemeComputerEasy, SchemeComputerNorm, SchemeComputerHard}) {
         std::vector<int64_t> nanos;
         Reaction reaction;
@@ -132,10 +133,11 @@ void printThinkingAndReaction(int rounds) {
             return static_cast<double>(nanos[static_cast<size_t>(share * (nanos.size() - 1))]) /
                    1e6;
         };
-        std::printf("  %s: thinking p50 %.4f ms, p99 %.4f ms (goal <= 0.3), max %.3f ms "
-                    "(goal <= 2) over %zu ticks; reaction fewest %d ticks, mean %.1f\n",
-                    nameOf(level), at(0.5), at(0.99), at(1.0), nanos.size(), reaction.fewest,
-                    reaction.bags > 0 ? static_cast<double>(reaction.total) / reaction.bags : 0.0);
+        std::printf(
+            "  %s: thinking p50 %.4f ms, p99 %.4f ms (goal <= 0.3), max %.3f ms "
+            "(goal <= 2) over %zu ticks; reaction fewest %d ticks, mean %.1f\n",
+            nameOf(level), at(0.5), at(0.99), at(1.0), nanos.size(), reaction.fewest,
+            reaction.bags > 0 ? static_cast<double>(reaction.total) / reaction.bags : 0.0);
     }
     std::printf("  reaction goals: EASY >= 14, NORM >= 8, HARD >= 5 ticks\n");
     std::fflush(stdout);
@@ -152,8 +154,7 @@ void BM_HardThinkingTick(benchmark::State& state) {
     computer::seedSeat(seat, 3);
     for (auto _ : state) {
         ComputerSeat fresh = seat;
-        benchmark::DoNotOptimize(
-            computer::decide(fresh, SchemeComputerHard, view, 1, nullptr));
+        benchmark::DoNotOptimize(computer::decide(fresh, SchemeComputerHard, view, 1, nullptr));
     }
 }
 BENCHMARK(BM_HardThinkingTick);

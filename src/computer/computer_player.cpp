@@ -205,8 +205,8 @@ InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int play
     const Traits& t = traitsOf(level);
     const int32_t phase = view.self.phase;
     // A new bag is in hand from the tick the thrown one lands; the first bag from the start.
-    const bool landed = (seat.lastPhase == Ready || seat.lastPhase == InFlight) &&
-                        phase != Ready && phase != InFlight;
+    const bool landed = (seat.lastPhase == Ready || seat.lastPhase == InFlight) && phase != Ready &&
+                        phase != InFlight;
     if (seat.reaction == 0 || landed) {
         startBag(seat, t);
     } else {

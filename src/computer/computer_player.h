@@ -11,7 +11,11 @@
 namespace quindle::computer {
 
 // The computer's levels are player two's control schemes that name it.
-enum Level : int32_t { Easy = SchemeComputerEasy, Norm = SchemeComputerNorm, Hard = SchemeComputerHard };
+enum Level : int32_t {
+    Easy = SchemeComputerEasy,
+    Norm = SchemeComputerNorm,
+    Hard = SchemeComputerHard
+};
 
 // Starts a seat's own stream, from which its reactions, mistakes and hesitations come.
 void seedSeat(ComputerSeat& seat, uint32_t seed);

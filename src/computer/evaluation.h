@@ -7,10 +7,10 @@ namespace quindle::computer {
 
 // Weights of the hold's features, one set a level.
 struct Weights {
-    int lineShape;  // lines of one kind taking shape count by how few bags they lack
-    int deadLine;   // lines holding two kinds can no longer clear
-    int bag;        // every bag in the hold
-    int closedLane; // every lane whose entry is blocked
+    int lineShape;   // lines of one kind taking shape count by how few bags they lack
+    int deadLine;    // lines holding two kinds can no longer clear
+    int bag;         // every bag in the hold
+    int closedLane;  // every lane whose entry is blocked
 };
 
 // The hold's worth in points (a cleared cell is worth 100).

@@ -91,7 +91,7 @@ constexpr int optionsX = 239;
 constexpr int optionsFirstY = 310;
 constexpr int optionsRowStep = 12;
 constexpr int optionsBackY = 394;
-constexpr int schemeCount = 4;          // player one's: the keys and the joypads
+constexpr int schemeCount = 4;           // player one's: the keys and the joypads
 constexpr int playerTwoSchemeCount = 7;  // and the computer's three levels
 
 // Records screen layout.

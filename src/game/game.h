@@ -176,8 +176,8 @@ struct ComputerSeat {
     int32_t lanesWeighed = 0;   // lanes of this bag's search done so far
     int32_t pause = 0;          // ticks of hesitation still to wait
     uint32_t copySeed = 0;      // seeds the random streams of this bag's copies of the round
-    std::array<int32_t, 21> laneScores{};  // by lane 1..20; index 0 unused
-    int32_t deeperWeighed = 0;              // steps of the look one bag further done so far
+    std::array<int32_t, 21> laneScores{};    // by lane 1..20; index 0 unused
+    int32_t deeperWeighed = 0;               // steps of the look one bag further done so far
     std::array<int32_t, 21> deeperScores{};  // what each lane's next bag can make of it
 };
 

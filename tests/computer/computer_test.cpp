@@ -11,8 +11,8 @@
 #include "computer/battle.h"
 #include "computer/computer_player.h"
 #include "game/bag_grid.h"
-#include "online/net_round.h"
 #include "game/pass_input.h"
+#include "online/net_round.h"
 #include "platform/headless/headless.h"
 #include "shell/round.h"
 

@@ -517,9 +517,8 @@ TEST(TraceTool, CpuBattlesPrintARoundALineAndTheWins) {
     for (int k = 1; k <= 3; ++k) {
         ASSERT_TRUE(std::getline(lines, line));
         int round = 0, outcome = 0, ticks = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "round %d outcome %d ticks %d", &round, &outcome,
-                              &ticks),
-                  3)
+        ASSERT_EQ(
+            std::sscanf(line.c_str(), "round %d outcome %d ticks %d", &round, &outcome, &ticks), 3)
             << line;
         EXPECT_EQ(round, k);
         EXPECT_GE(outcome, 2) << "a battle ends by a plane, a full hold or a tired handler";
@@ -536,9 +535,10 @@ TEST(TraceTool, CpuBattlesPrintARoundALineAndTheWins) {
     EXPECT_EQ(runTool("--cpu-battle 6 4 --rounds 3 --seed 9").out, run.out) << "seeded";
     EXPECT_NE(runTool("--cpu-battle 6 4 --rounds 3 --seed 10").out, run.out);
 
-    for (const char* bad : {"--cpu-battle 6 3 --rounds 3 --seed 9", "--cpu-battle 6 4 --rounds 0 --seed 9",
-                            "--cpu-battle 6 4 --rounds 3", "--cpu-battle 6 4 --laps 3 --seed 9",
-                            "--cpu-battle 6 4 --rounds 3 --seed -1"}) {
+    for (const char* bad :
+         {"--cpu-battle 6 3 --rounds 3 --seed 9", "--cpu-battle 6 4 --rounds 0 --seed 9",
+          "--cpu-battle 6 4 --rounds 3", "--cpu-battle 6 4 --laps 3 --seed 9",
+          "--cpu-battle 6 4 --rounds 3 --seed -1"}) {
         SCOPED_TRACE(bad);
         const ToolRun refused = runTool(bad);
         EXPECT_EQ(refused.status, 2);

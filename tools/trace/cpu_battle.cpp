@@ -45,9 +45,11 @@ int runCpuBattle(int argc, char** argv) {
     for (int i = 4; i < 8; i += 2) {
         const std::string name = argv[i];
         if (name == "--rounds") {
-            if (!number(argv[i + 1], 1, maxRounds, rounds)) return usage("--rounds needs 1..1000000");
+            if (!number(argv[i + 1], 1, maxRounds, rounds))
+                return usage("--rounds needs 1..1000000");
         } else if (name == "--seed") {
-            if (!number(argv[i + 1], 0, UINT32_MAX, seed)) return usage("--seed needs 0..4294967295");
+            if (!number(argv[i + 1], 0, UINT32_MAX, seed))
+                return usage("--seed needs 0..4294967295");
         } else {
             return usage("unknown option '" + name + "'");
         }
@@ -56,9 +58,9 @@ int runCpuBattle(int argc, char** argv) {
 
     int wins[3] = {0, 0, 0};  // draws and unfinished, player 1, player 2
     for (int k = 1; k <= rounds; ++k) {
-        const auto r = computer::playBattle(static_cast<int32_t>(levels[0]),
-                                            static_cast<int32_t>(levels[1]),
-                                            computer::battleSeed(static_cast<uint32_t>(seed), k));
+        const auto r =
+            computer::playBattle(static_cast<int32_t>(levels[0]), static_cast<int32_t>(levels[1]),
+                                 computer::battleSeed(static_cast<uint32_t>(seed), k));
         wins[computer::winnerOf(r.outcome)] += 1;
         std::cout << "round " << k << " outcome " << r.outcome << " ticks " << r.ticks << '\n';
     }

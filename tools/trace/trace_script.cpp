@@ -208,7 +208,8 @@ ParseResult parseScript(std::istream& in) {
     // The computer is player two's scheme: cpu names it in place of the second scheme.
     if (cpuLevel != 0) {
         if (settingsSeen.count("schemes") != 0 && script.schemeP2 != cpuLevel) {
-            return {std::nullopt, {number + 1, "cpu and schemes name different schemes for player two"}};
+            return {std::nullopt,
+                    {number + 1, "cpu and schemes name different schemes for player two"}};
         }
         script.schemeP2 = cpuLevel;
     }
