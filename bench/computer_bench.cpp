@@ -8,13 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "computer/battle.h"
 #include "computer/computer_player.h"
+#include "rounds_argument.h"
 
 namespace quindle {
 namespace {
@@ -163,20 +163,8 @@ BENCHMARK(BM_HardThinkingTick);
 }  // namespace quindle
 
 int main(int argc, char** argv) {
-    int rounds = 200;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    int restCount = static_cast<int>(rest.size());
-    quindle::printWinTable(rounds);
-    quindle::printThinkingAndReaction(std::max(1, rounds / 10));
-    benchmark::Initialize(&restCount, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quindle::bench::runWithRounds(argc, argv, 200, [](int rounds) {
+        quindle::printWinTable(rounds);
+        quindle::printThinkingAndReaction(std::max(1, rounds / 10));
+    });
 }

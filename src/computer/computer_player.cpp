@@ -12,6 +12,7 @@
 #include "computer/evaluation.h"
 #include "game/bag_grid.h"
 #include "game/round_random.h"
+#include "player/handler.h"
 
 namespace quindle::computer {
 
@@ -72,18 +73,6 @@ bool reachable(const View& view, int ticks) {
     return view.self.energy - lost >= lastSafeEnergy;
 }
 
-InputAction stepTowards(int32_t position, int lane) {
-    const int dc = laneColumn(lane) - laneColumn(position);
-    const int dz = laneLayer(lane) - laneLayer(position);
-    if (dc < 0 && dz > 0) return UpLeft;
-    if (dc > 0 && dz > 0) return UpRight;
-    if (dc < 0 && dz < 0) return DownLeft;
-    if (dc > 0 && dz < 0) return DownRight;
-    if (dc < 0) return Left;
-    if (dc > 0) return Right;
-    return dz > 0 ? Up : Down;
-}
-
 void startBag(ComputerSeat& seat, const Traits& t) {
     seat.sinceBag = 0;
     seat.reaction = seat.stream.between(t.reactionLow, t.reactionHigh);
@@ -104,11 +93,21 @@ int laneScore(const ThrowResult& r, const Traits& t) {
     return cleared * pointsPerCell + holdScore(r.grid, t.weights);
 }
 
+// The round the copies are stepped in: the one given, or one made the first time it is needed.
+class Workspace {
+public:
+    explicit Workspace(online::NetRound* given) : given_(given) {}
+    online::NetRound& round() {
+        return given_ != nullptr ? *given_ : own_ ? *own_ : own_.emplace();
+    }
+
+private:
+    online::NetRound* given_;
+    std::optional<online::NetRound> own_;
+};
+
 void weighLanes(ComputerSeat& seat, const Traits& t, const View& view, int player,
-                online::NetRound* workspace) {
-    std::optional<online::NetRound> own;
-    if (workspace == nullptr) workspace = &own.emplace();
-    online::NetRound& round = *workspace;
+                online::NetRound& round) {
     const online::NetSnapshot copy = copyOf(view, player, seat.copySeed);
     const int last = std::min(laneCount, seat.lanesWeighed + t.lanesPerTick);
     for (int lane = seat.lanesWeighed + 1; lane <= last; ++lane) {
@@ -135,10 +134,7 @@ constexpr int stepsPerTick = 4;
 constexpr int ordinaryKinds = 6;
 
 void weighDeeper(ComputerSeat& seat, const Traits& t, const View& view, int player,
-                 online::NetRound* workspace) {
-    std::optional<online::NetRound> own;
-    if (workspace == nullptr) workspace = &own.emplace();
-    online::NetRound& round = *workspace;
+                 online::NetRound& round) {
     const online::NetSnapshot copy = copyOf(view, player, seat.copySeed);
     const std::array<int, laneCount> best = bestFirst(seat);
     const int total = t.deeperLanes * ordinaryKinds;
@@ -216,10 +212,11 @@ InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int play
 
     // Thinking starts as soon as the bag is in hand: the copies play out the settling first.
     if (seat.target == 0) {
-        if (seat.lanesWeighed < laneCount) weighLanes(seat, t, view, player, workspace);
+        Workspace copies(workspace);
+        if (seat.lanesWeighed < laneCount) weighLanes(seat, t, view, player, copies.round());
         if (seat.lanesWeighed < laneCount) return None;
         if (seat.deeperWeighed < t.deeperLanes * ordinaryKinds) {
-            weighDeeper(seat, t, view, player, workspace);
+            weighDeeper(seat, t, view, player, copies.round());
             if (seat.deeperWeighed < t.deeperLanes * ordinaryKinds) return None;
         }
         seat.target = chooseLane(seat, t, view);

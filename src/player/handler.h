@@ -3,4 +3,7 @@
 #include "game/game.h"
 namespace quindle {
 void stepHandler(Game& game, int player);
+// The held direction that takes the aim one step from `position` towards `lane` (a diagonal
+// when both the column and the layer differ); None when the aim is there.
+InputAction stepTowards(int32_t position, int lane);
 }  // namespace quindle
