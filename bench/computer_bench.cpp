@@ -114,18 +114,16 @@ void printThinkingAndReaction(int rounds) {
         Reaction reaction;
         for (int k = 1; k <= rounds; ++k) {
             const uint32_t seed = computer::battleSeed(77, k);
-            online::NetRound round;
-            online::NetSnapshot s = round.start(seed, k % 2);
+            online::NetSnapshot s = online::startNetRound(seed, k % 2);
             Side measured(level, 1, seed ^ 0x5bd1e995u), other(SchemeComputerHard, 2, seed);
-            for (int t = 0; s.agreed.outcome == RoundRunning && t < computer::battleTickLimit;
-                 ++t) {
+            for (int t = 0; s.round.outcome == RoundRunning && t < computer::battleTickLimit; ++t) {
                 const auto start = std::chrono::steady_clock::now();
-                const online::NetInput mine = measured.decide(s);
+                const TickInput mine = measured.decide(s);
                 const auto end = std::chrono::steady_clock::now();
                 nanos.push_back(
                     std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
-                reaction.see(s.agreed.players[0], mine.action, t == 0);
-                round.tick(s, {mine, other.decide(s)});
+                reaction.see(s.round.players[0], mine.action, t == 0);
+                online::tickNetRound(s, {mine, other.decide(s)});
             }
         }
         std::sort(nanos.begin(), nanos.end());
@@ -145,16 +143,15 @@ void printThinkingAndReaction(int rounds) {
 
 // A tick on which HARD weighs its lanes, from a round a few hundred ticks in.
 void BM_HardThinkingTick(benchmark::State& state) {
-    online::NetRound round;
-    online::NetSnapshot s = round.start(5, 0);
+    online::NetSnapshot s = online::startNetRound(5, 0);
     Side a(SchemeComputerHard, 1, 1), b(SchemeComputerHard, 2, 2);
-    for (int t = 0; t < 300; ++t) round.tick(s, {a.decide(s), b.decide(s)});
-    const computer::View view = computer::viewOf(s, 1);
+    for (int t = 0; t < 300; ++t) online::tickNetRound(s, {a.decide(s), b.decide(s)});
+    const computer::View view = computer::viewOf(s.round, 1);
     ComputerSeat seat;
     computer::seedSeat(seat, 3);
     for (auto _ : state) {
         ComputerSeat fresh = seat;
-        benchmark::DoNotOptimize(computer::decide(fresh, SchemeComputerHard, view, 1, nullptr));
+        benchmark::DoNotOptimize(computer::decide(fresh, SchemeComputerHard, view, 1));
     }
 }
 BENCHMARK(BM_HardThinkingTick);

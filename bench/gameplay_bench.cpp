@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/bag_grid.h"
-#include "shell/turn.h"
+#include "round/turn.h"
 #include "platform/headless/headless.h"
 #include "player/energy.h"
 #include "player/input.h"
@@ -52,7 +52,7 @@ struct Battle {
         game.player(n) = PlayerState{};
         game.player(n).level = 99;
         fillHalf(game.grid(n), rng);
-        nextBag(game, n);
+        nextBag(game.round, n, rolls);
     }
     void keepBusy(int n) {
         const PlayerState& ps = game.player(n);
@@ -64,10 +64,12 @@ struct Battle {
     HeadlessPlatform platform;
     Game game;
     std::mt19937 rng;
+    PlatformRolls rolls{platform};
+    TickEffects effects;
 };
 
 void thin(Game& game, int n) {
-    if (game.tickParity == 0 && game.player(n).action != InputAction::Throw) {
+    if (game.round.tickParity == 0 && game.player(n).action != InputAction::Throw) {
         game.player(n).action = InputAction::None;
     }
 }
@@ -89,7 +91,8 @@ void BM_BusyBattleTicks(benchmark::State& state) {
         if ((f >> 20) % 6 == 0) p.addKeyHits(vk::Space, 1);
 
         PassInput input(p);
-        runPlayerTurns(game, input);
+        runPlayerTurns(game.round, readTickInputs(game, input), localRound, b.rolls, b.effects);
+        b.effects.clear();
 
         b.keepBusy(1);
         b.keepBusy(2);
@@ -115,10 +118,11 @@ void BM_BusyBattleStepsOnly(benchmark::State& state) {
             game.player(n).action = part % 6 == 0 ? InputAction::Throw
                                                 : static_cast<InputAction>((part >> 3) % 9);
             thin(game, n);
-            stepPlayerTurn(game, n);
+            stepPlayerTurn(game.round, n, b.rolls, b.effects.cues, nullptr);
+            b.effects.clear();
             b.keepBusy(n);
         }
-        game.tickParity = game.tickParity == 0 ? 1 : 0;
+        game.round.tickParity = game.round.tickParity == 0 ? 1 : 0;
         if ((t & 4095) == 0) b.platform.clearLogs();
     }
     state.SetItemsProcessed(state.iterations());

@@ -23,10 +23,8 @@
 namespace quindle {
 namespace {
 
-using online::NetRound;
 using online::NetSnapshot;
 using online::RollbackSession;
-using online::TickInputs;
 using test::DuelResult;
 using test::DuelSetup;
 
@@ -126,20 +124,19 @@ void printFigures(int rounds) {
         "(goal <= 100)\n",
         table[3].name.c_str(), static_cast<long long>(fast.rounds), fast.largestLead,
         static_cast<long long>(fast.longestStallUs / 1000));
-    std::printf("  snapshot: %zu bytes, of which %zu agreed and checked\n", sizeof(NetSnapshot),
-                sizeof(online::AgreedState));
+    std::printf("  snapshot: %zu bytes\n", sizeof(NetSnapshot));
     std::fflush(stdout);
 }
 
 // A round a few hundred ticks in, both holds busy, with the inputs of eight more ticks.
 struct Midround {
     Midround() {
-        s = round.start(21, 0);
+        s = online::startNetRound(21, 0);
         online::Bot a(1, 1), b(2, 2);
-        for (int t = 0; t < 400; ++t) round.tick(s, {a.decide(s), b.decide(s)});
+        for (int t = 0; t < 400; ++t) online::tickNetRound(s, {a.decide(s), b.decide(s)}, effects);
         for (int t = 0; t < 8; ++t) inputs.push_back({a.decide(s), b.decide(s)});
     }
-    NetRound round;
+    TickEffects effects;
     NetSnapshot s;
     std::vector<TickInputs> inputs;
 };
@@ -148,7 +145,7 @@ void BM_RunEightTicksAgain(benchmark::State& state) {
     Midround m;
     for (auto _ : state) {
         NetSnapshot again = m.s;
-        for (const TickInputs& in : m.inputs) m.round.tick(again, in);
+        for (const TickInputs& in : m.inputs) online::tickNetRound(again, in, m.effects);
         benchmark::DoNotOptimize(again);
     }
 }

@@ -75,8 +75,10 @@ BENCHMARK(BM_FullScreenCopy);
 // The background creeps a pixel a tick, here along both axes at once, so every frame draws
 // the background again where it shows, as a round's frames do.
 void driftOneStep(Game& game) {
-    ++game.backgroundOffsetX;
-    ++game.backgroundOffsetY;
+    for (Backdrop* b : {&game.backdrop, &game.round.backdrop}) {
+        ++b->offsetX;
+        ++b->offsetY;
+    }
 }
 
 void BM_HeaviestRoundFrame(benchmark::State& state) {
@@ -100,11 +102,11 @@ void BM_HeaviestFadingFrame(benchmark::State& state) {
     RoundState& round = t->game.round;
     round.fadeState = FadeOut;
     for (auto _ : state) {
-        stepFade(t->game);
+        stepFade(t->game.round);
         if (round.fadeLevel > 0.998f) {  // as good as black: not translucent
             round.fadeState = FadeOut;
             round.fadeLevel = 0.0f;
-            stepFade(t->game);
+            stepFade(t->game.round);
         }
         showRoundFrame(t->game);
         t->platform.flushDrawing();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "online/replay_file.h"
-#include "shell/command_line.h"
+#include "game/version.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!read.replay) return 0;
     if (read.replay->inputBytes.size() > bytes.size()) std::abort();
     size_t ticks = 0;
-    quindle::online::playReplay(*read.replay, true,
+    quindle::online::playReplay(*read.replay,
                                 [&ticks](int32_t tick, const auto&, const auto&) {
                                     if (tick >= 0) ++ticks;
                                 });

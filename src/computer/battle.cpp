@@ -20,16 +20,16 @@ Side::Side(int32_t who, int player, uint32_t seed) : who_(who), player_(player) 
     if (who == TestBot) bot_.emplace(seed, player);
 }
 
-online::NetInput Side::decide(const online::NetSnapshot& s) {
+TickInput Side::decide(const online::NetSnapshot& s) {
     if (bot_) return bot_->decide(s);
     if (who_ == RandomThrower) return {throwAtRandom(s), false};
-    return {computer::decide(seat_, who_, viewOf(s, player_), player_, &workspace_), false};
+    return {computer::decide(seat_, who_, viewOf(s.round, player_), player_), false};
 }
 
 // A lane drawn at random for each bag, walked to at once and thrown along.
 InputAction Side::throwAtRandom(const online::NetSnapshot& s) {
     using enum InputAction;
-    const PlayerState& ps = s.agreed.players[static_cast<size_t>(player_ - 1)];
+    const PlayerState& ps = s.round.player(player_);
     if (ps.phase != Ready) {
         seat_.target = 0;
         return None;
@@ -51,15 +51,16 @@ uint32_t battleSeed(uint32_t seed, int round) {
 }
 
 BattleResult playBattle(int32_t sideOne, int32_t sideTwo, uint32_t seed) {
-    online::NetRound round;
-    online::NetSnapshot s = round.start(seed, static_cast<int32_t>(seed & 1u));
+    online::NetSnapshot s = online::startNetRound(seed, static_cast<int32_t>(seed & 1u));
     Side one(sideOne, 1, seed ^ sideSeedMix), two(sideTwo, 2, seed + sideSeedMix);
     BattleResult r;
-    while (s.agreed.outcome == RoundRunning && r.ticks < battleTickLimit) {
-        round.tick(s, {one.decide(s), two.decide(s)});
+    TickEffects effects;
+    while (s.round.outcome == RoundRunning && r.ticks < battleTickLimit) {
+        effects.clear();
+        online::tickNetRound(s, {one.decide(s), two.decide(s)}, effects);
         r.ticks += 1;
     }
-    r.outcome = s.agreed.outcome;
+    r.outcome = s.round.outcome;
     return r;
 }
 

@@ -23,7 +23,7 @@ public:
     Side& operator=(const Side&) = delete;
 
     // The input for the next tick, from the round as this side sees it now.
-    online::NetInput decide(const online::NetSnapshot& snapshot);
+    TickInput decide(const online::NetSnapshot& snapshot);
 
 private:
     InputAction throwAtRandom(const online::NetSnapshot& snapshot);
@@ -32,7 +32,6 @@ private:
     int player_;
     ComputerSeat seat_;
     std::optional<online::Bot> bot_;
-    online::NetRound workspace_;
 };
 
 // The seed of round k (1, 2, ...) of a series started from `seed`.

@@ -7,11 +7,9 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 
 #include "computer/evaluation.h"
 #include "game/bag_grid.h"
-#include "game/round_random.h"
 #include "player/handler.h"
 
 namespace quindle::computer {
@@ -93,25 +91,11 @@ int laneScore(const ThrowResult& r, const Traits& t) {
     return cleared * pointsPerCell + holdScore(r.grid, t.weights);
 }
 
-// The round the copies are stepped in: the one given, or one made the first time it is needed.
-class Workspace {
-public:
-    explicit Workspace(online::NetRound* given) : given_(given) {}
-    online::NetRound& round() {
-        return given_ != nullptr ? *given_ : own_ ? *own_ : own_.emplace();
-    }
-
-private:
-    online::NetRound* given_;
-    std::optional<online::NetRound> own_;
-};
-
-void weighLanes(ComputerSeat& seat, const Traits& t, const View& view, int player,
-                online::NetRound& round) {
-    const online::NetSnapshot copy = copyOf(view, player, seat.copySeed);
+void weighLanes(ComputerSeat& seat, const Traits& t, const View& view, int player) {
+    const RoundCopy copy = copyOf(view, player, seat.copySeed);
     const int last = std::min(laneCount, seat.lanesWeighed + t.lanesPerTick);
     for (int lane = seat.lanesWeighed + 1; lane <= last; ++lane) {
-        int score = laneScore(throwAlong(round, copy, player, lane), t);
+        int score = laneScore(throwAlong(copy, player, lane), t);
         if (score != unreachable && t.noise > 0) score += seat.stream.between(0, t.noise);
         seat.laneScores[static_cast<size_t>(lane)] = score;
     }
@@ -133,23 +117,22 @@ std::array<int, laneCount> bestFirst(const ComputerSeat& seat) {
 constexpr int stepsPerTick = 4;
 constexpr int ordinaryKinds = 6;
 
-void weighDeeper(ComputerSeat& seat, const Traits& t, const View& view, int player,
-                 online::NetRound& round) {
-    const online::NetSnapshot copy = copyOf(view, player, seat.copySeed);
+void weighDeeper(ComputerSeat& seat, const Traits& t, const View& view, int player) {
+    const RoundCopy copy = copyOf(view, player, seat.copySeed);
     const std::array<int, laneCount> best = bestFirst(seat);
     const int total = t.deeperLanes * ordinaryKinds;
     for (int n = 0; n < stepsPerTick && seat.deeperWeighed < total; ++n, ++seat.deeperWeighed) {
         const int lane = best[static_cast<size_t>(seat.deeperWeighed / ordinaryKinds)];
         const int32_t kind = seat.deeperWeighed % ordinaryKinds;
         if (seat.laneScores[static_cast<size_t>(lane)] == unreachable) continue;
-        online::NetSnapshot after;
-        const ThrowResult first = throwAlong(round, copy, player, lane, &after);
+        RoundCopy after;
+        const ThrowResult first = throwAlong(copy, player, lane, &after);
         if (first.won || first.lost) continue;
-        PlayerState& next = after.agreed.players[static_cast<size_t>(player - 1)];
+        PlayerState& next = after.round.player(player);
         next.bagKind = kind;
         int bestNext = -winPoints;
         for (int second = 1; second <= laneCount; ++second) {
-            bestNext = std::max(bestNext, laneScore(throwAlong(round, after, player, second), t));
+            bestNext = std::max(bestNext, laneScore(throwAlong(after, player, second), t));
         }
         seat.deeperScores[static_cast<size_t>(lane)] += bestNext / ordinaryKinds;
     }
@@ -196,8 +179,7 @@ void seedSeat(ComputerSeat& seat, uint32_t seed) {
     seat.seeded = 1;
 }
 
-InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int player,
-                   online::NetRound* workspace) {
+InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int player) {
     const Traits& t = traitsOf(level);
     const int32_t phase = view.self.phase;
     // A new bag is in hand from the tick the thrown one lands; the first bag from the start.
@@ -212,11 +194,10 @@ InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int play
 
     // Thinking starts as soon as the bag is in hand: the copies play out the settling first.
     if (seat.target == 0) {
-        Workspace copies(workspace);
-        if (seat.lanesWeighed < laneCount) weighLanes(seat, t, view, player, copies.round());
+        if (seat.lanesWeighed < laneCount) weighLanes(seat, t, view, player);
         if (seat.lanesWeighed < laneCount) return None;
         if (seat.deeperWeighed < t.deeperLanes * ordinaryKinds) {
-            weighDeeper(seat, t, view, player, copies.round());
+            weighDeeper(seat, t, view, player);
             if (seat.deeperWeighed < t.deeperLanes * ordinaryKinds) return None;
         }
         seat.target = chooseLane(seat, t, view);
@@ -236,13 +217,13 @@ InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int play
     return stepTowards(view.self.position, seat.target);
 }
 
-void setPlayerTwoAction(Game& game) {
-    ComputerSeat& seat = game.round.computer;
+InputAction playerTwoAction(Game& game) {
+    ComputerSeat& seat = game.computerSeat;
     if (seat.seeded == 0) {
-        const int32_t seed = playerRandom(game, 2, 0, std::numeric_limits<int32_t>::max());
+        const int32_t seed = game.platform.randomInt(0, std::numeric_limits<int32_t>::max());
         seedSeat(seat, static_cast<uint32_t>(seed));
     }
-    game.player(2).action = decide(seat, game.save.controlSchemeP2, viewOf(game, 2), 2);
+    return decide(seat, game.save.controlSchemeP2, viewOf(game.round, 2), 2);
 }
 
 }  // namespace quindle::computer

@@ -21,13 +21,11 @@ enum Level : int32_t {
 void seedSeat(ComputerSeat& seat, uint32_t seed);
 
 // The action of this tick for `player` (1 or 2), whose seat is seeded, at `level` (4..6).
-// Its copies of the round are stepped in `workspace`, or in one of its own when none is given.
-InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int player,
-                   online::NetRound* workspace = nullptr);
+InputAction decide(ComputerSeat& seat, int32_t level, const View& view, int player);
 
-// Player two's action in a local round whose player two is the computer: the seat is seeded
+// Player two's action in a local battle whose player two is the computer: its seat is seeded
 // from the round's random stream the first time it plays, so a round with a computer is as
 // repeatable as any and a round without one draws nothing more.
-void setPlayerTwoAction(Game& game);
+InputAction playerTwoAction(Game& game);
 
 }  // namespace quindle::computer

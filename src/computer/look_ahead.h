@@ -2,10 +2,12 @@
 // tick, and what a throw along each lane leads to.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "game/game.h"
-#include "online/net_round.h"
+#include "platform/pcg_random.h"
+#include "round/round_tick.h"
 
 namespace quindle::computer {
 
@@ -20,16 +22,23 @@ struct View {
     int32_t tickParity = 0;
 };
 
-View viewOf(const Game& game, int player);
-View viewOf(const online::NetSnapshot& snapshot, int player);
+View viewOf(const RoundState& round, int player);
 
-// One tick of the round on a copy: the one place the look-ahead steps the round's rules.
-void simulate(online::NetRound& round, online::NetSnapshot& copy,
-              const online::TickInputs& actions);
+// A copy of the round to look ahead on, with random streams of its own (each player's and the
+// backdrop's).
+struct RoundCopy {
+    RoundState round;
+    std::array<Pcg32, 3> streams;
+};
+
+// One tick of the round on a copy, by the round's own tick under a network round's rules (a
+// copy shows no frames, and stays as it is once it has its outcome): the one place the
+// look-ahead steps the round's rules.
+void simulate(RoundCopy& copy, const TickInputs& actions);
 
 // A copy of the round as `view` shows it to `player` (1 or 2). Its random streams are seeded
 // from `seed`, the computer's own, so the bags drawn in the copy say nothing of the round's.
-online::NetSnapshot copyOf(const View& view, int player, uint32_t seed);
+RoundCopy copyOf(const View& view, int player, uint32_t seed);
 
 // What throwing the bag in hand along a lane leads to, once the hold is still again.
 struct ThrowResult {
@@ -44,7 +53,6 @@ struct ThrowResult {
 // Runs a copy forward: idle until the handler is ready, then aimed at `lane` (the walk there
 // is reckoned by the caller) and thrown, then idle until the handler is ready again. The copy as
 // it then stands goes to `after` when one is given.
-ThrowResult throwAlong(online::NetRound& round, const online::NetSnapshot& copy, int player,
-                       int lane, online::NetSnapshot* after = nullptr);
+ThrowResult throwAlong(const RoundCopy& copy, int player, int lane, RoundCopy* after = nullptr);
 
 }  // namespace quindle::computer

@@ -157,7 +157,7 @@ void drawTitleBackdrop(const Game& game, float titleOpacity) {
     p.clearScreen();
     resetDrawingState(p);
     if (game.save.backgroundOn == 1) {
-        p.tileImage(game.assets.tilebag, game.backgroundOffsetX, game.backgroundOffsetY, 0);
+        p.tileImage(game.assets.tilebag, game.backdrop.offsetX, game.backdrop.offsetY, 0);
     }
     p.setBlendMode(BlendMode::Alpha);
     p.setDrawAlpha(titleOpacity);
@@ -260,7 +260,7 @@ public:
 
     MenuResult run() {
         p_.playSound(game_.assets.plane);
-        game_.driftDirection = p_.randomInt(0, driftDirections - 1);
+        game_.backdrop.direction = p_.randomInt(0, driftDirections - 1);
         lastMoveTime_ = p_.millisecs();
         p_.flushInput();
 

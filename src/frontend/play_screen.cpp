@@ -36,42 +36,42 @@ constexpr int nameRowOffset = 16;  // the name's y is 2 * (nameRow + 16)
 constexpr int pausedBannerX = 223, pausedBannerY = 232;
 constexpr int pausedTitleX = 201, pausedTitleY = 177;
 
-void drawBaseComposition(const Game& game) {
+void drawBaseComposition(const Game& game, const RoundState& round) {
     Platform& p = game.platform;
     const AssetCatalogue& a = game.assets;
-    const bool battle = game.battle();
+    const bool battle = round.battle();
 
     p.clearScreen();
     if (game.save.backgroundOn == 1) {
         p.setDrawColour(backgroundGrey, backgroundGrey, backgroundGrey);
         p.setBlendMode(BlendMode::Masked);
-        p.tileImage(a.tilebag, game.backgroundOffsetX, game.backgroundOffsetY, 0);
+        p.tileImage(a.tilebag, round.backdrop.offsetX, round.backdrop.offsetY, 0);
     }
     p.setDrawColour(255, 255, 255);
 
     p.setViewport(0, 0, screenWidth, battle ? screenHeight : singleFieldClipHeight);
-    p.drawImage(a.game, 0, 2 * game.round.layoutShift, 0);
+    p.drawImage(a.game, 0, 2 * round.layoutShift, 0);
     p.setViewport(0, 0, screenWidth, screenHeight);
 
-    drawPlayerPanel(game, 1);
-    drawGrid(game, 1);
-    drawHeldBag(game, 1);
+    drawPlayerPanel(game, round, 1);
+    drawGrid(game, round, 1);
+    drawHeldBag(game, round, 1);
 
     if (battle) {
-        drawPlayerPanel(game, 2);
-        p.drawImage(a.planes, 2 * game.player(1).planeProgress, planeY[0], 0);
-        p.drawImage(a.planes, 2 * game.player(2).planeProgress, planeY[1], 1);
+        drawPlayerPanel(game, round, 2);
+        p.drawImage(a.planes, 2 * round.player(1).planeProgress, planeY[0], 0);
+        p.drawImage(a.planes, 2 * round.player(2).planeProgress, planeY[1], 1);
     }
 
     p.setBlendMode(BlendMode::Alpha);
     p.setDrawAlpha(frontOpacity);
-    p.drawImage(a.front, frontX, 2 * (game.round.layoutShift + frontBaseRow), 0);
+    p.drawImage(a.front, frontX, 2 * (round.layoutShift + frontBaseRow), 0);
     p.setBlendMode(BlendMode::Masked);
     p.setDrawAlpha(1.0f);
 
     if (battle) {
-        drawGrid(game, 2);
-        drawHeldBag(game, 2);
+        drawGrid(game, round, 2);
+        drawHeldBag(game, round, 2);
         p.setBlendMode(BlendMode::Alpha);
         p.setDrawAlpha(frontOpacity);
         p.drawImage(a.front, frontX, frontP2Y, 1);
@@ -94,9 +94,9 @@ void drawPauseScreen(const Game& game) {
     p.drawImage(game.assets.titlesmall, pausedTitleX, pausedTitleY, 0);
 }
 
-void drawFadeOverlay(const Game& game) {
+void drawFadeOverlay(const Game& game, const RoundState& round) {
     Platform& p = game.platform;
-    const float level = game.round.fadeLevel;
+    const float level = round.fadeLevel;
     p.setBlendMode(BlendMode::Alpha);
     p.setDrawAlpha(level);
     p.setDrawColour(0, 0, 0);
@@ -104,43 +104,43 @@ void drawFadeOverlay(const Game& game) {
     resetDrawingState(p);
 }
 
-void drawPlayScreen(const Game& game) {
-    drawBaseComposition(game);
+void drawPlayScreen(const Game& game, const RoundState& round) {
+    drawBaseComposition(game, round);
     game.platform.setBlendMode(BlendMode::Masked);
-    if (game.round.pauseRequested != 1) drawFadeOverlay(game);
+    if (round.pauseRequested != 1) drawFadeOverlay(game, round);
 }
 
 void beginFrame(Game& game, FrameKind kind) {
     RoundState& r = game.round;
     const bool running = kind == FrameKind::RunningRound;
-    if (running && r.fadeState == FadeIn) stepAnimCounter(game);
-    clampPanelNumbers(game.player(1));
-    if (game.battle()) clampPanelNumbers(game.player(2));
+    if (running && r.fadeState == FadeIn) stepAnimCounter(r);
+    clampPanelNumbers(r.player(1));
+    if (r.battle()) clampPanelNumbers(r.player(2));
     // Pausing ends an opening fade-in.
     if (running && r.pauseRequested == 1) r.fadeLevel = 0.0f;
 }
 
 void endFrame(Game& game) {
-    expireShadows(game, 1);
-    if (game.battle()) expireShadows(game, 2);
+    expireShadows(game.round, 1);
+    if (game.round.battle()) expireShadows(game.round, 2);
 }
 
 void showRoundFrame(Game& game) {
     beginFrame(game, FrameKind::RunningRound);
-    drawPlayScreen(game);
+    drawPlayScreen(game, game.round);
     endFrame(game);
 }
 
-void drawResultScreen(const Game& game, int bannerP1, int bannerP2, const std::string& name,
+void drawResultScreen(const Game& game, const RoundState& round, int bannerP1, int bannerP2, const std::string& name,
                       int nameRow, NameCursor cursor) {
     Platform& p = game.platform;
-    drawBaseComposition(game);
+    drawBaseComposition(game, round);
 
     if (bannerP1 >= 0) {
-        const int y = 2 * (game.round.layoutShift + bannerBaseRow);
+        const int y = 2 * (round.layoutShift + bannerBaseRow);
         p.drawImage(game.assets.winlose, bannerX, y, bannerP1);
     }
-    if (bannerP2 >= 0 && game.battle()) {
+    if (bannerP2 >= 0 && round.battle()) {
         p.drawImage(game.assets.winlose, bannerX, bannerP2Y, bannerP2);
     }
 

@@ -73,7 +73,7 @@ int takeNameKey(Platform& p) {
 void showResultFrame(Game& game, int bannerP1, int bannerP2, const std::string& name, int nameRow,
                      NameCursor cursor = {}) {
     beginFrame(game, FrameKind::Result);
-    drawResultScreen(game, bannerP1, bannerP2, name, nameRow, cursor);
+    drawResultScreen(game, game.round, bannerP1, bannerP2, name, nameRow, cursor);
     endFrame(game);
 }
 
@@ -111,7 +111,7 @@ void runRoundEnd(Game& game) {
 
     game.round.fadeState = FadeOut;
     do {
-        stepFade(game);
+        stepFade(game.round);
         showRoundFrame(game);
         p.presentFrame(Present::Paced);
     } while (game.round.fadeState != FadeDone);

@@ -33,6 +33,18 @@ constexpr int singlePlayerWinsCap = 10;
 
 using RecordCounters = std::array<int32_t, recordCounterCount>;
 
+// One change a tick asks of the record counters, in the order the tick found them; the round's
+// driver makes them (countRecords), as only a round on this computer counts.
+struct RecordCount {
+    enum Kind : int32_t {
+        LineFound,     // a line of `counter`'s kind: that counter up, its line's kinds held at the cap
+        SpecialFired,  // a special bag went off
+        SpecialsHeld,  // player 1's hold was checked: the specials counter held at its cap
+    };
+    Kind kind = LineFound;
+    int32_t counter = 0;
+};
+
 // The high-score name: three characters, codes 0..255 (stored as bytes).
 constexpr int highScoreNameLength = 3;
 
@@ -140,51 +152,30 @@ enum RoundOutcome : int32_t {
 
 enum FadeState : int32_t { FadeIn = 0, FadeOut = 1, FadeDone = 2 };
 
-// Optional recorder of what a tick did, filled by the game when set (the trace tool uses it).
+// A cue a tick asks to be heard: which player's, and which sound.
 struct CueEvent {
     int player, cue;
-};
-
-// One random draw as a trace shows it: the bounds asked for and the value drawn.
-struct RandomDraw {
-    int lo, hi, result;
-};
-
-// The random streams of a network round: one per player and one for the backdrop, so that
-// correcting one player's input never changes the other's bags. A local round has none and
-// draws everything from the platform's one stream.
-struct OwnStreams {
-    std::array<Pcg32*, 2> players{};
-    Pcg32* backdrop = nullptr;
-    std::vector<RandomDraw>* log = nullptr;  // every draw, in order, when set
 };
 
 // Rounds tick 20 times a second; the music plays at half volume.
 constexpr int roundTickRate = 20;
 constexpr float musicVolume = 0.5f;
 
-// What a computer player carries from one tick of a round to the next: its own random stream
-// (seeded from the round the first time it plays) and the plan for the bag in its hands. Only
-// src/computer/ reads or writes it.
-struct ComputerSeat {
-    int32_t seeded = 0;
-    Pcg32 stream{0};
-    int32_t lastPhase = Ready;  // the phase it saw on its last tick
-    int32_t sinceBag = 0;       // ticks since the bag in its hands appeared
-    int32_t reaction = 0;       // ticks it waits after a new bag before its first move
-    int32_t target = 0;         // the lane chosen for this bag, 0 while still thinking
-    int32_t lanesWeighed = 0;   // lanes of this bag's search done so far
-    int32_t pause = 0;          // ticks of hesitation still to wait
-    uint32_t copySeed = 0;      // seeds the random streams of this bag's copies of the round
-    std::array<int32_t, 21> laneScores{};    // by lane 1..20; index 0 unused
-    int32_t deeperWeighed = 0;               // steps of the look one bag further done so far
-    std::array<int32_t, 21> deeperScores{};  // what each lane's next bag can make of it
+// The tiled backdrop's drift: where it stands and which of its eight directions it moves in.
+struct Backdrop {
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    int32_t direction = 0;
 };
 
-// What a round starts afresh: setUpRound assigns a new RoundState before it begins.
+// The round as one value: everything a tick reads and writes, and nothing else, so a copy can
+// be stepped on its own (a network round's snapshot, a look ahead). A round starts from a fresh
+// one (startRound) but for the tick parity, which thins held directions across rounds too.
 struct RoundState {
+    int32_t gameMode = TwoPlayerBattle;
+    int32_t endlessEnergy = 0;
+    int32_t tickParity = 0;
     int32_t outcome = RoundRunning;
-    TickerRef ticker = 0;
     int32_t pauseRequested = 0;
     float fadeLevel = 1.0f;
     int32_t fadeState = FadeIn;
@@ -192,7 +183,17 @@ struct RoundState {
     int32_t animCounter = 8;  // the first composed frame shows step 0
     // reached by player number 1 or 2
     std::array<PlayerState, 2> players{};
-    ComputerSeat computer;  // player two's, when a computer plays it
+    std::array<BagGrid, 2> grids{};
+    std::array<MatchMask, 2> masks{};
+    Backdrop backdrop;
+
+    PlayerState& player(int n) { return players[static_cast<size_t>(n - 1)]; }
+    const PlayerState& player(int n) const { return players[static_cast<size_t>(n - 1)]; }
+    BagGrid& grid(int n) { return grids[static_cast<size_t>(n - 1)]; }
+    const BagGrid& grid(int n) const { return grids[static_cast<size_t>(n - 1)]; }
+    MatchMask& mask(int n) { return masks[static_cast<size_t>(n - 1)]; }
+    const MatchMask& mask(int n) const { return masks[static_cast<size_t>(n - 1)]; }
+    bool battle() const { return gameMode == TwoPlayerBattle; }
 };
 
 // Where this run finds its pictures and sounds and keeps its save, and how it opens the
@@ -217,6 +218,24 @@ struct LaunchSettings {
     std::string announcedVersion;
 };
 
+// What a computer player carries from one tick of a round to the next: its own random stream
+// (seeded from the round the first time it plays) and the plan for the bag in its hands. It is
+// an input device's memory, no part of the round: only src/computer/ reads or writes it.
+struct ComputerSeat {
+    int32_t seeded = 0;
+    Pcg32 stream{0};
+    int32_t lastPhase = Ready;  // the phase it saw on its last tick
+    int32_t sinceBag = 0;       // ticks since the bag in its hands appeared
+    int32_t reaction = 0;       // ticks it waits after a new bag before its first move
+    int32_t target = 0;         // the lane chosen for this bag, 0 while still thinking
+    int32_t lanesWeighed = 0;   // lanes of this bag's search done so far
+    int32_t pause = 0;          // ticks of hesitation still to wait
+    uint32_t copySeed = 0;      // seeds the random streams of this bag's copies of the round
+    std::array<int32_t, 21> laneScores{};    // by lane 1..20; index 0 unused
+    int32_t deeperWeighed = 0;               // steps of the look one bag further done so far
+    std::array<int32_t, 21> deeperScores{};  // what each lane's next bag can make of it
+};
+
 struct Game {
     explicit Game(Platform& p) : platform(p) {}
 
@@ -226,40 +245,30 @@ struct Game {
     SaveData save;
     AssetCatalogue assets;
 
-    int32_t gameMode = TwoPlayerBattle;  // 1 at program start
+    int32_t gameMode = TwoPlayerBattle;  // 1 at program start; the next round's mode
     int32_t endlessEnergy = 0;           // hidden mode, not saved
-    int32_t tickParity = 0;  // never reset: thins held directions across rounds too
 
-    // The backdrop drifts on under the menus and the rounds; a round starts it from the corner.
-    int32_t backgroundOffsetX = 0;
-    int32_t backgroundOffsetY = 0;
-    int32_t driftDirection = 0;
+    // The backdrop drifts on under the menus; a round drifts its own from the corner and hands
+    // it back when it ends.
+    Backdrop backdrop;
 
     // Channels reserved at start-up, then the latest music and each player's latest cue: they
     // name a channel across rounds.
     ChannelRef musicChannel = 0;
     std::array<ChannelRef, 2> cueChannels{};
+    // The running round's 20 Hz ticker.
+    TickerRef roundTicker = 0;
 
-    // The two holds and their match masks: storage for the whole run, emptied by each round.
-    std::array<BagGrid, 2> grids{};
-    std::array<MatchMask, 2> masks{};
-
+    // The round being played, or the last one.
     RoundState round;
+    // Player two's computer in a local battle whose player two is it; fresh for every round.
+    ComputerSeat computerSeat;
 
-    std::vector<CueEvent>* cueLog = nullptr;
-
-    // Set only in the workspace a network round ticks in: its own random streams, the cues it
-    // collects instead of playing (the rollback session decides which are heard), and no
-    // record counters, which belong to each machine's save.
-    OwnStreams* ownStreams = nullptr;
-    std::vector<CueEvent>* heldCues = nullptr;
-    bool keepsRecords = true;
-
-    PlayerState& player(int n) { return round.players[static_cast<size_t>(n - 1)]; }
-    const PlayerState& player(int n) const { return round.players[static_cast<size_t>(n - 1)]; }
-    BagGrid& grid(int n) { return grids[static_cast<size_t>(n - 1)]; }
-    const BagGrid& grid(int n) const { return grids[static_cast<size_t>(n - 1)]; }
-    MatchMask& mask(int n) { return masks[static_cast<size_t>(n - 1)]; }
+    PlayerState& player(int n) { return round.player(n); }
+    const PlayerState& player(int n) const { return round.player(n); }
+    BagGrid& grid(int n) { return round.grid(n); }
+    const BagGrid& grid(int n) const { return round.grid(n); }
+    MatchMask& mask(int n) { return round.mask(n); }
     ChannelRef& cueChannel(int n) { return cueChannels[static_cast<size_t>(n - 1)]; }
     bool battle() const { return gameMode == TwoPlayerBattle; }
 };

@@ -1,7 +1,6 @@
 // The drawing state every picture starts from, the backdrop's drift and the round's fade.
 #include "game/screen.h"
 
-#include "game/round_random.h"
 
 namespace quindle {
 
@@ -22,8 +21,7 @@ void resetDrawingState(Platform& p) {
     p.setDrawColour(255, 255, 255);
 }
 
-void stepFade(Game& game) {
-    RoundState& r = game.round;
+void stepFade(RoundState& r) {
     if (r.fadeState == FadeIn) {
         r.fadeLevel -= fadeInStep;
         if (r.fadeLevel < 0.0f) r.fadeLevel = 0.0f;
@@ -36,14 +34,19 @@ void stepFade(Game& game) {
     }
 }
 
-void stepBackgroundDrift(Game& game) {
-    if (backdropRandom(game, 0, driftTurnChance) == 1) {
-        game.driftDirection += backdropRandom(game, -1, 1);
+void stepBackgroundDrift(Backdrop& b, Rolls& rolls) {
+    if (rolls.roll(RollStream::Backdrop, 0, driftTurnChance) == 1) {
+        b.direction += rolls.roll(RollStream::Backdrop, -1, 1);
     }
-    if (game.driftDirection < 0) game.driftDirection = driftDirections - 1;
-    if (game.driftDirection > driftDirections - 1) game.driftDirection = 0;
-    game.backgroundOffsetX += driftX[game.driftDirection];
-    game.backgroundOffsetY += driftY[game.driftDirection];
+    if (b.direction < 0) b.direction = driftDirections - 1;
+    if (b.direction > driftDirections - 1) b.direction = 0;
+    b.offsetX += driftX[b.direction];
+    b.offsetY += driftY[b.direction];
+}
+
+void stepBackgroundDrift(Game& game) {
+    PlatformRolls rolls(game.platform);
+    stepBackgroundDrift(game.backdrop, rolls);
 }
 
 }  // namespace quindle

@@ -22,10 +22,10 @@ void placeShadow(BagGrid& grid, int cell, int player) {
 
 }  // namespace
 
-bool stepFlight(Game& game, int player) {
-    PlayerState& ps = game.player(player);
+bool stepFlight(RoundState& round, int player) {
+    PlayerState& ps = round.player(player);
     if (ps.phase != InFlight) return false;
-    BagGrid& grid = game.grid(player);
+    BagGrid& grid = round.grid(player);
 
     // In row 0 the bag stays where it is, so the cell tested is its own and the flight ends.
     if (ps.flightCell > rowCells) ps.flightCell -= rowCells;

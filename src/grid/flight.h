@@ -4,5 +4,5 @@
 namespace quindle {
 // True when the bag has landed on this tick: the player is then settling, and the turn plays
 // the landing cue and hands over the next bag.
-bool stepFlight(Game& game, int player);
+bool stepFlight(RoundState& round, int player);
 }  // namespace quindle

@@ -30,8 +30,8 @@ constexpr int blinkStepP1 = 0;
 constexpr int blinkStepP2 = 4;
 constexpr int animSteps = 9;
 
-int baseOf(const Game& game, int player) {
-    return player == 1 ? game.round.layoutShift : player2Base;
+int baseOf(const RoundState& round, int player) {
+    return player == 1 ? round.layoutShift : player2Base;
 }
 
 int cellX(int row, int column) { return originX - rowStepX * row + columnStepX * column; }
@@ -42,11 +42,11 @@ int cellY(int base, int column, int layer) {
 
 }  // namespace
 
-void drawGrid(const Game& game, int player) {
+void drawGrid(const Game& game, const RoundState& round, int player) {
     Platform& p = game.platform;
-    const BagGrid& grid = game.grid(player);
+    const BagGrid& grid = round.grid(player);
     const int32_t marker = shadowMarker(player);
-    const int base = baseOf(game, player);
+    const int base = baseOf(round, player);
     for (int n = 1; n <= gridCells; ++n) {
         const int32_t value = grid[n];
         p.setBlendMode(BlendMode::Masked);
@@ -68,13 +68,13 @@ void drawGrid(const Game& game, int player) {
     p.setDrawAlpha(1.0f);
 }
 
-void drawHeldBag(const Game& game, int player) {
-    const PlayerState& ps = game.player(player);
+void drawHeldBag(const Game& game, const RoundState& round, int player) {
+    const PlayerState& ps = round.player(player);
     if (ps.phase != Ready) return;
     Platform& p = game.platform;
     const int column = (ps.position - 1) / 5;
     const int layer = (ps.position - 1) % 5;
-    const int base = baseOf(game, player);
+    const int base = baseOf(round, player);
     const int x = cellX(heldBagRow, column);
 
     p.setBlendMode(BlendMode::Alpha);
@@ -84,21 +84,21 @@ void drawHeldBag(const Game& game, int player) {
     p.setDrawAlpha(1.0f);
 
     const int blinkStep = player == 1 ? blinkStepP1 : blinkStepP2;
-    const int frame = game.round.animCounter == blinkStep ? BlinkFrame : ps.bagKind;
+    const int frame = round.animCounter == blinkStep ? BlinkFrame : ps.bagKind;
     p.drawImage(game.assets.bags, x, cellY(base, column, layer), frame);
 }
 
-void expireShadows(Game& game, int player) {
-    BagGrid& grid = game.grid(player);
+void expireShadows(RoundState& round, int player) {
+    BagGrid& grid = round.grid(player);
     const int32_t marker = shadowMarker(player);
     for (int n = 1; n <= gridCells; ++n) {
         if (grid[n] == marker) grid[n] = EmptyCell;
     }
 }
 
-void stepAnimCounter(Game& game) {
-    game.round.animCounter += 1;
-    if (game.round.animCounter > animSteps - 1) game.round.animCounter = 0;
+void stepAnimCounter(RoundState& round) {
+    round.animCounter += 1;
+    if (round.animCounter > animSteps - 1) round.animCounter = 0;
 }
 
 }  // namespace quindle

@@ -3,10 +3,10 @@
 #include "game/game.h"
 namespace quindle {
 constexpr int BlinkFrame = 7;
-void drawGrid(const Game& game, int player);
-void drawHeldBag(const Game& game, int player);
+void drawGrid(const Game& game, const RoundState& round, int player);
+void drawHeldBag(const Game& game, const RoundState& round, int player);
 // Steps of the frame, not of the tick: the blink counter moves on while a round fades in, and
 // a landing shadow is shown on one drawn frame only, so it goes once that frame is drawn.
-void stepAnimCounter(Game& game);
-void expireShadows(Game& game, int player);
+void stepAnimCounter(RoundState& round);
+void expireShadows(RoundState& round, int player);
 }  // namespace quindle

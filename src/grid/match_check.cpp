@@ -66,23 +66,16 @@ int32_t lineKind(const BagGrid& grid, const Line& line) {
     return kind;
 }
 
-// Record counters only ever grow by one and are then held at their cap. A counter loaded from
-// the save file may sit anywhere in the 32-bit range, so the step is taken in 64 bits.
-int32_t countedUp(int32_t counter, int32_t cap) {
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{counter} + 1, cap));
-}
-
 }  // namespace
 
-void stepCheck(Game& game, int player) {
-    PlayerState& ps = game.player(player);
+void stepCheck(RoundState& round, int player, std::vector<RecordCount>* records) {
+    PlayerState& ps = round.player(player);
     if (ps.phase != CheckMatches) return;
     ps.phase = Ready;
-    BagGrid& grid = game.grid(player);
-    MatchMask& mask = game.mask(player);
-    RecordCounters& counters = game.save.recordCounters;
-    const bool countsLines = player == 1 && !game.battle() && game.keepsRecords;
-    const bool countsSpecials = player == 1 && game.keepsRecords;
+    BagGrid& grid = round.grid(player);
+    MatchMask& mask = round.mask(player);
+    const bool countsLines = records != nullptr && player == 1 && !round.battle();
+    const bool countsSpecials = records != nullptr && player == 1;
 
     for (int c = 1; c <= gridCells; ++c) mask[c] = keepCell;
 
@@ -92,14 +85,7 @@ void stepCheck(Game& game, int player) {
         if (kind < 0) continue;
         for (int j = 0; j < line.length; ++j) mask[line.cells[j]] = clearCell;
         ps.phase = MatchFlash;
-        if (countsLines) {
-            int32_t& counter = counters[static_cast<size_t>(line.counterFirst + kind)];
-            counter = countedUp(counter, lineCounterCap);
-            for (int k = 0; k < ordinaryKinds; ++k) {
-                int32_t& sibling = counters[static_cast<size_t>(line.counterFirst + k)];
-                sibling = std::min(sibling, int32_t{lineCounterCap});
-            }
-        }
+        if (countsLines) records->push_back({RecordCount::LineFound, line.counterFirst + kind});
     }
 
     // A special bag resting on a bag fires on that bag's kind, across the whole hold. Layers
@@ -111,16 +97,10 @@ void stepCheck(Game& game, int player) {
             if (grid[n] != SpecialBag) continue;
             const int32_t beneath = grid[n - 1];
             targetKind = isShadow(beneath) ? EmptyCell : beneath;
-            if (countsSpecials) {
-                int32_t& fired = counters[SpecialBagsFired];
-                fired = countedUp(fired, std::numeric_limits<int32_t>::max());
-            }
+            if (countsSpecials) records->push_back({RecordCount::SpecialFired, SpecialBagsFired});
         }
     }
-    if (countsSpecials) {
-        int32_t& fired = counters[SpecialBagsFired];
-        fired = std::min(fired, int32_t{specialBagsFiredCap});
-    }
+    if (countsSpecials) records->push_back({RecordCount::SpecialsHeld, SpecialBagsFired});
     if (targetKind >= 0) {
         for (int c = 1; c <= gridCells; ++c) {
             if (grid[c] == targetKind) {
@@ -149,10 +129,10 @@ void stepCheck(Game& game, int player) {
     }
 }
 
-bool stepClear(Game& game, int player) {
-    PlayerState& ps = game.player(player);
-    BagGrid& grid = game.grid(player);
-    const MatchMask& mask = game.mask(player);
+bool stepClear(RoundState& round, int player) {
+    PlayerState& ps = round.player(player);
+    BagGrid& grid = round.grid(player);
+    const MatchMask& mask = round.mask(player);
 
     // Removal is tested before the flash, so a call that has just removed does nothing more.
     if (ps.phase == ClearMatches) {
@@ -161,7 +141,7 @@ bool stepClear(Game& game, int player) {
             grid[c] = EmptyCell;
             ps.clearedCount += 1;
             ps.score += cellScore;
-            if (game.battle()) ps.planeProgress += planeStep;
+            if (round.battle()) ps.planeProgress += planeStep;
             // The level rises mid-removal; the remaining cells count towards the next one.
             if (ps.clearedCount >= cellsPerLevel) {
                 ps.clearedCount = 0;

@@ -5,10 +5,10 @@
 
 namespace quindle {
 
-void stepSettle(Game& game, int player) {
-    PlayerState& ps = game.player(player);
+void stepSettle(RoundState& round, int player) {
+    PlayerState& ps = round.player(player);
     if (ps.phase < Settle || ps.phase > SettleLast) return;
-    BagGrid& grid = game.grid(player);
+    BagGrid& grid = round.grid(player);
 
     // Bottom sweep first, so a bag falls at most one layer per tick and a pile above a gap
     // falls together.
@@ -26,10 +26,10 @@ void stepSettle(Game& game, int player) {
     if (ps.phase > SettleLast) ps.phase = CheckMatches;
 }
 
-void stepCloseGaps(Game& game, int player) {
-    PlayerState& ps = game.player(player);
+void stepCloseGaps(RoundState& round, int player) {
+    PlayerState& ps = round.player(player);
     if (ps.phase < CloseGaps || ps.phase > CloseGapsLast) return;
-    BagGrid& grid = game.grid(player);
+    BagGrid& grid = round.grid(player);
 
     for (int n = 1; n <= frontRowsLast; ++n) {
         if (gapBefore(grid, n)) {

@@ -2,6 +2,6 @@
 #pragma once
 #include "game/game.h"
 namespace quindle {
-void stepSettle(Game& game, int player);
-void stepCloseGaps(Game& game, int player);
+void stepSettle(RoundState& round, int player);
+void stepCloseGaps(RoundState& round, int player);
 }  // namespace quindle

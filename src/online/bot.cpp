@@ -111,9 +111,9 @@ int Bot::chooseLane(const BagGrid& grid, int32_t kind) {
     return best;
 }
 
-NetInput Bot::decide(const NetSnapshot& snapshot) {
-    const PlayerState& ps = snapshot.agreed.players[static_cast<size_t>(player_ - 1)];
-    const BagGrid& grid = snapshot.agreed.grids[static_cast<size_t>(player_ - 1)];
+TickInput Bot::decide(const NetSnapshot& snapshot) {
+    const PlayerState& ps = snapshot.round.player(player_);
+    const BagGrid& grid = snapshot.round.grid(player_);
     if (ps.phase != Ready) {
         target_ = 0;
         return {};

@@ -15,7 +15,7 @@ public:
     Bot(uint32_t seed, int player);
 
     // The input for the next tick, from the round as this side sees it now.
-    NetInput decide(const NetSnapshot& snapshot);
+    TickInput decide(const NetSnapshot& snapshot);
 
 private:
     int chooseLane(const BagGrid& grid, int32_t kind);

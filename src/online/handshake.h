@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/version.h"
 #include "online/net_message.h"
 
 namespace quindle {
@@ -23,16 +24,6 @@ constexpr uint16_t onlineProtocolVersion = online::protocolVersion;
 constexpr std::array<uint8_t, 4> connectMagic{'Q', 'N', 'D', 'L'};
 constexpr int mostInputDelay = 3;
 
-struct GameVersion {
-    uint8_t major = 0, minor = 0, patch = 0;
-    bool operator==(const GameVersion&) const = default;
-};
-// The version this game was built as.
-GameVersion thisGameVersion();
-// "1.4.0"
-std::string versionText(const GameVersion& version);
-// The other way: three numbers of 0 to 255 between full stops, nothing else.
-std::optional<GameVersion> versionFromText(const std::string& text);
 
 enum class ConnectKind : uint8_t {
     Hello = 1,    // guest to host, first thing after connecting

@@ -42,7 +42,7 @@ std::vector<uint8_t> encodeMessage(const NetMessage& m) {
     put32(out, static_cast<uint32_t>(m.ackTick));
     put32(out, static_cast<uint32_t>(m.firstInputTick));
     out.push_back(static_cast<uint8_t>(m.inputs.size()));
-    for (const NetInput& in : m.inputs) out.push_back(in.toByte());
+    for (const TickInput& in : m.inputs) out.push_back(in.toByte());
     put32(out, static_cast<uint32_t>(m.firstChecksumTick));
     out.push_back(static_cast<uint8_t>(m.checksums.size()));
     for (uint32_t c : m.checksums) put32(out, c);
@@ -67,7 +67,7 @@ std::optional<NetMessage> decodeMessage(const uint8_t* bytes, size_t size) {
         return std::nullopt;
     m.inputs.reserve(inputCount);
     for (size_t i = 0; i < inputCount; ++i) {
-        const std::optional<NetInput> in = NetInput::fromByte(r.byte());
+        const std::optional<TickInput> in = TickInput::fromByte(r.byte());
         if (!in) return std::nullopt;
         m.inputs.push_back(*in);
     }

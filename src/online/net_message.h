@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "online/net_input.h"
+#include "round/tick_input.h"
 
 namespace quindle::online {
 
@@ -18,7 +18,7 @@ struct NetMessage {
     int32_t senderTick = 0;        // ticks the sender has run
     int32_t ackTick = -1;          // the last tick whose input of the receiver's player it has
     int32_t firstInputTick = 0;    // the tick of inputs[0]
-    std::vector<NetInput> inputs;  // the sender's player's inputs of consecutive ticks
+    std::vector<TickInput> inputs;  // the sender's player's inputs of consecutive ticks
     int32_t firstChecksumTick = 0;
     std::vector<uint32_t> checksums;  // of consecutive confirmed ticks
 

@@ -23,7 +23,6 @@ namespace quindle {
 
 namespace {
 
-using online::NetInput;
 using online::RollbackSession;
 using online::SessionSetup;
 
@@ -192,8 +191,7 @@ bool OnlineRounds::countIn() {
         pump(nullptr, now);
         if (!linkOpen()) return false;
         if (p_.keyHit(vk::Escape) == 1) return false;
-        online::showSnapshot(*lastShown_, game_);
-        drawPlayScreen(game_);
+        drawPlayScreen(game_, lastShown_->round);
         p_.setDrawColour(white, white, white);
         drawText(game_, std::to_string(countFrom - step), centred, noticeY);
         p_.presentFrame(Present::Paced);
@@ -218,8 +216,7 @@ int OnlineRounds::shownRoundTrip(int roundTripMs) const {
 }
 
 void OnlineRounds::drawRound(const online::NetSnapshot& shown, int roundTripMs) {
-    online::showSnapshot(shown, game_);
-    drawPlayScreen(game_);
+    drawPlayScreen(game_, shown.round);
     p_.setBlendMode(BlendMode::Masked);
     p_.setDrawColour(white, white, white);
     drawText(game_, "YOU", youX, youY[localPlayer() - 1]);
@@ -275,13 +272,12 @@ RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
             end = RoundEnd::Abandoned;
             break;
         }
-        NetInput local;
+        TickInput local;
         // The keys are read when a tick is to take them, as a local round reads them once a
         // tick; presses in between wait for it.
         if (lost || session.tickDue(nowUs)) {
             PassInput in(p_);
-            readPlayerInput(game_, in, 1);
-            local.action = game_.player(1).action;
+            local.action = readPlayerInput(game_, in, 1);
             if (local.action == InputAction::Throw) pendingThrow = true;
             if (in.takeKeyHits(vk::Escape) != 0) pendingEscape = true;
             // H asks for nothing here: an online round has no pause.
@@ -300,7 +296,7 @@ RoundEnd OnlineRounds::playRound(const ConnectMessage& start) {
         if (session.messageDue(nowUs)) {
             m_.link->send(session.takeMessage(nowUs), Delivery::Unreliable);
         }
-        for (const CueEvent& cue : session.takeCues()) playCue(game_, cue.player, cue.cue);
+        for (const CueEvent& cue : session.takeCues()) playCue(game_, cue, true);
 
         lastShown_ = lost ? session.confirmedState() : session.current();
         const int64_t left = lost ? (lostAfterMs + lostForMs - silentMs + 999) / 1000 : 0;
@@ -406,8 +402,7 @@ bool OnlineRounds::rematch(RoundEnd end, int outcome) {
             asked = true;
             sendConnect(ConnectKind::Rematch);
         }
-        online::showSnapshot(*lastShown_, game_);
-        drawResultScreen(game_, banners.p1, banners.p2, "", 0);
+        drawResultScreen(game_, lastShown_->round, banners.p1, banners.p2, "", 0);
         p_.setBlendMode(BlendMode::Masked);
         p_.setDrawColour(white, white, white);
         if (end == RoundEnd::OutOfSync) {
@@ -425,8 +420,7 @@ void OnlineRounds::run() {
     for (;;) {
         const auto start = startOfRound();
         if (!start) break;
-        online::NetRound look;
-        lastShown_ = look.start(start->seed, start->parity);
+        lastShown_ = online::startNetRound(start->seed, start->parity);
         if (!countIn()) break;
         const RoundEnd end = playRound(*start);
         if (end == RoundEnd::ILeft) break;

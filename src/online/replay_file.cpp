@@ -48,7 +48,7 @@ uint32_t get32(const uint8_t* p) {
 TickInputs Replay::tick(size_t t) const {
     TickInputs in{};
     for (size_t p = 0; p < 2; ++p) {
-        in[p] = NetInput::fromByte(inputBytes[2 * t + p]).value_or(NetInput{});
+        in[p] = TickInput::fromByte(inputBytes[2 * t + p]).value_or(TickInput{});
     }
     return in;
 }
@@ -121,7 +121,7 @@ ReadReplay decodeReplay(const uint8_t* bytes, size_t size, const std::string& ve
     if (parity > 1) return fail("damaged: the tick parity is " + std::to_string(parity));
 
     for (uint64_t i = 0; i < 2 * ticks; ++i) {
-        if (!NetInput::fromByte(bytes[tickBytesAt + i]))
+        if (!TickInput::fromByte(bytes[tickBytesAt + i]))
             return fail("damaged: tick " + std::to_string(i / 2) + " of player " +
                         std::to_string(i % 2 + 1) + " holds no input");
     }
@@ -133,19 +133,17 @@ ReadReplay decodeReplay(const uint8_t* bytes, size_t size, const std::string& ve
     return result;
 }
 
-std::string playReplay(const Replay& replay, bool logDraws, const ReplayVisitor& each) {
-    NetRound round;
-    TickRecord record;
-    record.logDraws = logDraws;
-    NetSnapshot s = round.start(replay.seed, replay.parity, &record);
-    if (each) each(-1, s, record);
+std::string playReplay(const Replay& replay, const ReplayVisitor& each) {
+    TickEffects effects;
+    NetSnapshot s = startNetRound(replay.seed, replay.parity, effects);
+    if (each) each(-1, s, effects);
     for (size_t t = 0; t < replay.ticks(); ++t) {
-        if (s.agreed.outcome != RoundRunning) {
+        if (s.round.outcome != RoundRunning) {
             return "damaged: the round ends at tick " + std::to_string(t - 1) +
                    ", before the replay's last tick";
         }
-        round.tick(s, replay.tick(t), &record);
-        if (each) each(static_cast<int32_t>(t), s, record);
+        tickNetRound(s, replay.tick(t), effects);
+        if (each) each(static_cast<int32_t>(t), s, effects);
     }
     return "";
 }

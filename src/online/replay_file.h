@@ -49,7 +49,7 @@ ReadReplay decodeReplay(const uint8_t* bytes, size_t size, const std::string& ve
 // round ends before its last tick is damaged: the result says so ("" for a sound replay), and
 // `each` has then seen the ticks up to the end.
 using ReplayVisitor =
-    std::function<void(int32_t tick, const NetSnapshot& after, const TickRecord& run)>;
-std::string playReplay(const Replay& replay, bool logDraws = false, const ReplayVisitor& each = {});
+    std::function<void(int32_t tick, const NetSnapshot& after, const TickEffects& run)>;
+std::string playReplay(const Replay& replay, const ReplayVisitor& each = {});
 
 }  // namespace quindle::online

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "shell/command_line.h"
+#include "game/version.h"
 
 namespace quindle::online {
 

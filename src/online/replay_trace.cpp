@@ -21,28 +21,28 @@ void writeTraceGrid(std::ostream& out, const BagGrid& grid) {
     for (int cell = 1; cell <= gridCells; ++cell) out << (cell > 1 ? "," : "") << grid[cell];
 }
 
-void writeTraceRecord(std::ostream& out, const char* head, int tickNumber, const NetSnapshot& s,
-                      const TickRecord& record) {
+void writeTraceLine(std::ostream& out, const char* head, int tickNumber, const NetSnapshot& s,
+                    const TickEffects& effects) {
     out << head;
     if (tickNumber > 0) out << ' ' << tickNumber;
-    const AgreedState& a = s.agreed;
-    out << " out=" << a.outcome << " p1=";
-    writeTracePlayer(out, a.players[0]);
+    const RoundState& r = s.round;
+    out << " out=" << r.outcome << " p1=";
+    writeTracePlayer(out, r.player(1));
     out << " g1=";
-    writeTraceGrid(out, a.grids[0]);
+    writeTraceGrid(out, r.grid(1));
     out << " p2=";
-    writeTracePlayer(out, a.players[1]);
+    writeTracePlayer(out, r.player(2));
     out << " g2=";
-    writeTraceGrid(out, a.grids[1]);
-    out << " anim=" << s.look.animCounter << " r=";
+    writeTraceGrid(out, r.grid(2));
+    out << " anim=" << r.animCounter << " r=";
     const char* sep = "";
-    for (const RandomDraw& d : record.draws) {
-        out << sep << d.lo << ':' << d.hi << ':' << d.result;
+    for (const Roll& roll : effects.rolls) {
+        out << sep << roll.lo << ':' << roll.hi << ':' << roll.result;
         sep = ",";
     }
     out << " c=";
     sep = "";
-    for (const CueEvent& c : record.cues) {
+    for (const CueEvent& c : effects.cues) {
         out << sep << c.player << ':' << c.cue;
         sep = ",";
     }
@@ -52,7 +52,7 @@ void writeTraceRecord(std::ostream& out, const char* head, int tickNumber, const
 void writeTraceEnd(std::ostream& out, int ticks, const NetSnapshot& last) {
     char sum[9];
     std::snprintf(sum, sizeof sum, "%08x", checksum(last));
-    out << "E ticks=" << ticks << " outcome=" << last.agreed.outcome << " checksum=" << sum << '\n';
+    out << "E ticks=" << ticks << " outcome=" << last.round.outcome << " checksum=" << sum << '\n';
 }
 
 }  // namespace quindle::online

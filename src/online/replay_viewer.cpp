@@ -14,9 +14,8 @@ constexpr int holdTicks = 2 * roundTickRate;  // the last picture stays two seco
 
 void showReplay(Game& game, const Replay& replay) {
     Platform& p = game.platform;
-    NetRound round;
-    NetSnapshot s = round.start(replay.seed, replay.parity);
-    TickRecord record;
+    NetSnapshot s = startNetRound(replay.seed, replay.parity);
+    TickEffects effects;
     size_t next = 0;
     int held = 0;
     for (auto& channel : game.cueChannels) channel = p.allocChannel();
@@ -26,15 +25,14 @@ void showReplay(Game& game, const Replay& replay) {
         const int due = p.waitTicker(ticker);
         for (int i = 0; i < due; ++i) {
             if (next < replay.ticks()) {
-                round.tick(s, replay.tick(next++), &record);
-                for (const CueEvent& cue : record.cues) playCue(game, cue.player, cue.cue);
+                tickNetRound(s, replay.tick(next++), effects);
+                for (const CueEvent& cue : effects.cues) playCue(game, cue, true);
             } else {
                 ++held;
             }
         }
         if (p.keyHit(vk::Escape) != 0) break;
-        showSnapshot(s, game);
-        drawPlayScreen(game);
+        drawPlayScreen(game, s.round);
         p.presentFrame(Present::Now);
         if (next >= replay.ticks() && held >= holdTicks) break;
     }

@@ -31,14 +31,13 @@ bool isDirection(InputAction a) { return a != InputAction::None && a != InputAct
 RollbackSession::RollbackSession(const SessionSetup& setup, int64_t nowUs) : setup_(setup) {
     setup_.inputDelay = std::clamp(setup_.inputDelay, 0, maxInputDelay);
     setup_.localPlayer = setup_.localPlayer == 2 ? 2 : 1;
-    startRecord_.logDraws = true;
-    current_ = round_.start(setup_.seed, setup_.parity, &startRecord_);
+    current_ = startNetRound(setup_.seed, setup_.parity, startEffects_);
     confirmedState_ = current_;
     start_ = current_;
     // No input can be read early enough for the first ticks of the delay: they are none on
     // both sides, and known.
-    local_.assign(static_cast<size_t>(setup_.inputDelay), NetInput{});
-    remote_.assign(static_cast<size_t>(setup_.inputDelay), NetInput{});
+    local_.assign(static_cast<size_t>(setup_.inputDelay), TickInput{});
+    remote_.assign(static_cast<size_t>(setup_.inputDelay), TickInput{});
     firstSent_.assign(static_cast<size_t>(setup_.inputDelay), -1);
     remoteAck_ = setup_.inputDelay - 1;
     for (auto& r : remoteSums_) r.first = -1;
@@ -48,17 +47,17 @@ RollbackSession::RollbackSession(const SessionSetup& setup, int64_t nowUs) : set
 
 void RollbackSession::observeConfirmed(ConfirmedObserver observer) {
     observer_ = std::move(observer);
-    if (observer_) observer_(-1, start_, startRecord_);
+    if (observer_) observer_(-1, start_, startEffects_);
 }
 
 // ---- ticks ----
 
 bool RollbackSession::tickDue(int64_t nowUs) const {
-    return current_.agreed.outcome == RoundRunning && !stalled() && nowUs >= nextDueUs_;
+    return current_.round.outcome == RoundRunning && !stalled() && nowUs >= nextDueUs_;
 }
 
 bool RollbackSession::stalled() const {
-    return current_.agreed.outcome == RoundRunning &&
+    return current_.round.outcome == RoundRunning &&
            nextTick_ - static_cast<int32_t>(remote_.size()) >= window;
 }
 
@@ -68,11 +67,11 @@ int64_t RollbackSession::periodNow() const {
 
 int64_t RollbackSession::nextWakeUs() const {
     int64_t wake = lastMessageUs_ + tickPeriodUs;
-    if (current_.agreed.outcome == RoundRunning && !stalled()) wake = std::min(wake, nextDueUs_);
+    if (current_.round.outcome == RoundRunning && !stalled()) wake = std::min(wake, nextDueUs_);
     return wake;
 }
 
-void RollbackSession::runTick(NetInput local, int64_t nowUs) {
+void RollbackSession::runTick(TickInput local, int64_t nowUs) {
     if (!tickDue(nowUs)) return;
     const int32_t tick = nextTick_;
     local_.push_back(local);  // for tick + delay
@@ -96,8 +95,8 @@ void RollbackSession::runTick(NetInput local, int64_t nowUs) {
 }
 
 TickInputs RollbackSession::inputsFor(int32_t tick) const {
-    const NetInput mine = local_[static_cast<size_t>(tick)];
-    const NetInput theirs = tick < static_cast<int32_t>(remote_.size())
+    const TickInput mine = local_[static_cast<size_t>(tick)];
+    const TickInput theirs = tick < static_cast<int32_t>(remote_.size())
                                 ? remote_[static_cast<size_t>(tick)]
                                 : remoteGuess();
     return setup_.localPlayer == 1 ? TickInputs{mine, theirs} : TickInputs{theirs, mine};
@@ -105,20 +104,19 @@ TickInputs RollbackSession::inputsFor(int32_t tick) const {
 
 // The other player keeps on doing what it did last: the same direction again, but never a
 // throw and never Esc, which are presses, not held.
-NetInput RollbackSession::remoteGuess() const {
+TickInput RollbackSession::remoteGuess() const {
     if (remote_.empty()) return {};
-    const NetInput last = remote_.back();
-    return isDirection(last.action) ? NetInput{last.action, false} : NetInput{};
+    const TickInput last = remote_.back();
+    return isDirection(last.action) ? TickInput{last.action, false} : TickInput{};
 }
 
 void RollbackSession::runFirst(int32_t tick) {
     Slot& s = slot(tick);
     s.before = current_;
     s.used = inputsFor(tick);
-    s.record.logDraws = static_cast<bool>(observer_);
-    round_.tick(current_, s.used, &s.record);
-    s.played = s.record.cues;
-    cues_.insert(cues_.end(), s.record.cues.begin(), s.record.cues.end());
+    tickNetRound(current_, s.used, s.effects);
+    s.played = s.effects.cues;
+    cues_.insert(cues_.end(), s.effects.cues.begin(), s.effects.cues.end());
 }
 
 void RollbackSession::runAgainFrom(int32_t from) {
@@ -128,11 +126,11 @@ void RollbackSession::runAgainFrom(int32_t from) {
         Slot& s = slot(t);
         s.before = current_;
         s.used = inputsFor(t);
-        round_.tick(current_, s.used, &s.record);
+        tickNetRound(current_, s.used, s.effects);
         // Cues matched one for one with those already played for this tick are not played
         // again; the rest only while they are fresh.
         std::vector<CueEvent> unmatched = s.played;
-        for (const CueEvent& cue : s.record.cues) {
+        for (const CueEvent& cue : s.effects.cues) {
             auto same = std::find_if(unmatched.begin(), unmatched.end(), [&](const CueEvent& c) {
                 return c.player == cue.player && c.cue == cue.cue;
             });
@@ -162,8 +160,8 @@ void RollbackSession::confirm() {
         const uint32_t sum = checksum(confirmedState_);
         confirmedSums_.push_back(sum);
         confirmedInputs_.push_back(slot(tick).used);
-        outcome_ = confirmedState_.agreed.outcome;
-        if (observer_) observer_(tick, confirmedState_, slot(tick).record);
+        outcome_ = confirmedState_.round.outcome;
+        if (observer_) observer_(tick, confirmedState_, slot(tick).effects);
         const auto& remote = remoteSums_[static_cast<size_t>(tick) % remoteSums_.size()];
         if (remote.first == tick) compareChecksum(tick, remote.second);
     }
@@ -240,11 +238,11 @@ void RollbackSession::receive(const uint8_t* bytes, size_t size, int64_t nowUs) 
     int32_t firstWrong = -1;
     if (m.firstInputTick <= remoteCount) {
         for (int32_t t = remoteCount; t < inputEnd; ++t) {
-            const NetInput in = m.inputs[static_cast<size_t>(t - m.firstInputTick)];
+            const TickInput in = m.inputs[static_cast<size_t>(t - m.firstInputTick)];
             remote_.push_back(in);
             if (t < nextTick_) {
                 const TickInputs& used = slot(t).used;
-                const NetInput guessed = used[setup_.localPlayer == 1 ? 1 : 0];
+                const TickInput guessed = used[setup_.localPlayer == 1 ? 1 : 0];
                 if (!(guessed == in) && firstWrong < 0) firstWrong = t;
             }
         }

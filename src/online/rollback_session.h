@@ -10,7 +10,7 @@
 //     if (session.messageDue(now))       send(session.takeMessage(now))
 //     play session.takeCues(); draw session.current(); show stalled(), roundTripMs()
 // Both sides are set up with the same seed, parity and input delay. When the round as run
-// here has an outcome (current().agreed.outcome) no tick is due, but it may yet be corrected:
+// here has an outcome (current().round.outcome) no tick is due, but it may yet be corrected:
 // the round is over for both sides only when finished(), so keep receiving and sending until
 // then.
 #pragma once
@@ -63,7 +63,7 @@ public:
     bool tickDue(int64_t nowUs) const;
     // Runs nextTick(). `local` is this side's player's input read now; it acts inputDelay ticks
     // later. Does nothing unless tickDue.
-    void runTick(NetInput local, int64_t nowUs);
+    void runTick(TickInput local, int64_t nowUs);
     // The window is full: every guess allowed is spent, and no tick runs until the other's
     // inputs come.
     bool stalled() const;
@@ -105,10 +105,10 @@ public:
     const SessionStats& stats() const { return stats_; }
 
     // Called once for the start (tick -1) at once, then once for every tick as it is
-    // confirmed, with the state after it and what its last run did (random draws included): a
+    // confirmed, with the state after it and what its last run did (its rolls included): a
     // record of the round as both sides agree on it. Set it before the first tick runs.
     using ConfirmedObserver =
-        std::function<void(int32_t tick, const NetSnapshot& after, const TickRecord& run)>;
+        std::function<void(int32_t tick, const NetSnapshot& after, const TickEffects& run)>;
     void observeConfirmed(ConfirmedObserver observer);
 
 private:
@@ -116,14 +116,14 @@ private:
     struct Slot {
         NetSnapshot before;
         TickInputs used{};
-        TickRecord record;
+        TickEffects effects;
         std::vector<CueEvent> played;
     };
 
     Slot& slot(int32_t tick) { return ring_[static_cast<size_t>(tick % ringSize)]; }
     const NetSnapshot& stateAfter(int32_t tick) const;
     TickInputs inputsFor(int32_t tick) const;
-    NetInput remoteGuess() const;
+    TickInput remoteGuess() const;
     void runFirst(int32_t tick);
     void runAgainFrom(int32_t tick);
     void confirm();
@@ -131,14 +131,13 @@ private:
     int64_t periodNow() const;
 
     SessionSetup setup_;
-    NetRound round_;
     NetSnapshot current_;
     NetSnapshot confirmedState_;
     std::array<Slot, ringSize> ring_;
     int32_t nextTick_ = 0;
 
-    std::vector<NetInput> local_;     // this side's inputs by tick
-    std::vector<NetInput> remote_;    // the other side's inputs known, ticks 0..size-1
+    std::vector<TickInput> local_;     // this side's inputs by tick
+    std::vector<TickInput> remote_;    // the other side's inputs known, ticks 0..size-1
     std::vector<int64_t> firstSent_;  // when each local input first went out, -1 not yet
     int32_t remoteAck_ = -1;          // the other side has our inputs up to here
 
@@ -149,7 +148,7 @@ private:
     std::array<std::pair<int32_t, uint32_t>, 64> remoteSums_{};  // (tick, checksum), tick -1 none
     ConfirmedObserver observer_;
     NetSnapshot start_;
-    TickRecord startRecord_;
+    TickEffects startEffects_;
 
     std::vector<CueEvent> cues_;
     int64_t nextDueUs_ = 0;

@@ -25,7 +25,7 @@ public:
         return (xorShifted >> rot) | (xorShifted << ((32u - rot) & 31u));
     }
 
-    // Uniform on lo..hi inclusive, bounds in either order. Draws that would favour low values
+    // Uniform on lo..hi inclusive, bounds in either order. Rolls that would favour low values
     // are thrown away, so every value is equally likely.
     int32_t between(int32_t lo, int32_t hi) {
         if (lo > hi) {

@@ -22,20 +22,15 @@ SoundRef cueSound(const AssetCatalogue& a, int cue) {
 
 }  // namespace
 
-void playCue(Game& game, int player, int cue) {
-    if (game.heldCues != nullptr) {
-        game.heldCues->push_back({player, cue});
-        return;
-    }
-    ChannelRef& channel = game.cueChannel(player);
+void playCue(Game& game, const CueEvent& cue, bool battle) {
+    ChannelRef& channel = game.cueChannel(cue.player);
     // A fresh channel every time: cues never cut each other off.
-    channel = game.platform.playSound(cueSound(game.assets, cue));
-    if (player == 2) {
+    channel = game.platform.playSound(cueSound(game.assets, cue.cue));
+    if (cue.player == 2) {
         game.platform.setChannelPan(channel, panRight);
-    } else if (game.battle()) {
+    } else if (battle) {
         game.platform.setChannelPan(channel, panLeft);
     }  // a single player's cues stay centred
-    if (game.cueLog != nullptr) game.cueLog->push_back({player, cue});
 }
 
 }  // namespace quindle

@@ -3,5 +3,7 @@
 #include "game/game.h"
 namespace quindle {
 enum Cue : int { CueCombo = 1, CueLand = 2, CueThrow = 3 };
-void playCue(Game& game, int player, int cue);
+// Plays a cue a tick asked for on a fresh channel of its player; `battle` pans it to that
+// player's side.
+void playCue(Game& game, const CueEvent& cue, bool battle);
 }  // namespace quindle

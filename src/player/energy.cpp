@@ -2,13 +2,12 @@
 #include "player/energy.h"
 
 #include "game/bag_grid.h"
-#include "game/round_random.h"
 
 namespace quindle {
 
 namespace {
 
-constexpr int widenedDrawOdds = 25;  // randomInt(0, 25) == 0: one chance in 26
+constexpr int widenedRollOdds = 25;  // randomInt(0, 25) == 0: one chance in 26
 constexpr int specialLevel = 20;     // single player: from here on every bag is special
 constexpr int topKind = 5;           // the largest ordinary kind
 
@@ -16,7 +15,7 @@ constexpr int topKind = 5;           // the largest ordinary kind
 // every 2 ticks.
 int32_t drainDivisor(int32_t kind) { return kind >= topKind ? 1 : 6 - kind; }
 
-// The largest kind drawn at a level (before the occasional widened draw).
+// The largest kind drawn at a level (before the occasional widened roll).
 int kindRangeTop(int32_t level) {
     if (level >= 2 && level <= 4) return level;
     if (level > 4) return topKind;
@@ -25,24 +24,24 @@ int kindRangeTop(int32_t level) {
 
 }  // namespace
 
-void stepEnergy(Game& game, int player) {
-    PlayerState& ps = game.player(player);
+void stepEnergy(RoundState& round, int player) {
+    PlayerState& ps = round.player(player);
     ps.energyTick += 1;
     if (ps.energyTick > drainDivisor(ps.bagKind)) {
         ps.energyTick = 0;
         ps.energy -= 1;  // no lower bound here: the panel clamps what it shows
     }
-    if (game.endlessEnergy != 0) ps.energy = fullEnergy;
+    if (round.endlessEnergy != 0) ps.energy = fullEnergy;
 }
 
-void nextBag(Game& game, int player) {
-    PlayerState& ps = game.player(player);
+void nextBag(RoundState& round, int player, Rolls& rolls) {
+    PlayerState& ps = round.player(player);
     int top = kindRangeTop(ps.level);
-    // Both draws are always made, so the random stream does not depend on the level.
-    if (playerRandom(game, player, 0, widenedDrawOdds) == 0) top = SpecialBag;
-    ps.bagKind = playerRandom(game, player, 0, top);
+    // Both rolls are always made, so the random stream does not depend on the level.
+    if (rolls.roll(playerStream(player), 0, widenedRollOdds) == 0) top = SpecialBag;
+    ps.bagKind = rolls.roll(playerStream(player), 0, top);
     // Only player 1 plays single-player rounds, and only there do special bags take over.
-    if (!game.battle() && ps.level >= specialLevel) ps.bagKind = SpecialBag;
+    if (!round.battle() && ps.level >= specialLevel) ps.bagKind = SpecialBag;
     ps.energy = fullEnergy;
     ps.energyTick = 0;
 }

@@ -1,8 +1,9 @@
 // The handler's energy, and the supply of bags by level.
 #pragma once
 #include "game/game.h"
+#include "game/rolls.h"
 namespace quindle {
-void stepEnergy(Game& game, int player);
-// Draws the next bagKind (two random draws, always both) and refills the energy.
-void nextBag(Game& game, int player);
+void stepEnergy(RoundState& round, int player);
+// Rolls the next bagKind (two rolls, always both) and refills the energy.
+void nextBag(RoundState& round, int player, Rolls& rolls);
 }  // namespace quindle

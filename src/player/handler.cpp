@@ -2,7 +2,6 @@
 #include "player/handler.h"
 
 #include "game/bag_grid.h"
-#include "player/cues.h"
 
 namespace quindle {
 
@@ -26,9 +25,9 @@ int aimLayer(int32_t position) { return (position - 1) % layers; }
 
 }  // namespace
 
-void stepHandler(Game& game, int player) {
-    PlayerState& ps = game.player(player);
-    if (ps.phase != Ready) return;  // the tick's action is dropped, not kept for later
+bool stepHandler(RoundState& round, int player) {
+    PlayerState& ps = round.player(player);
+    if (ps.phase != Ready) return false;  // the tick's action is dropped, not kept for later
 
     // A diagonal moves across first, then up or down, each part only where the edge allows.
     if (movesLeft(ps.action) && ps.position > firstColumnLast) ps.position -= columnStep;
@@ -40,11 +39,12 @@ void stepHandler(Game& game, int player) {
 
     // A throw into an occupied entry cell is silently refused; the bag stays in hand and a
     // tired handler tries again next tick. A landing shadow there is no obstacle.
-    if (ps.action == Throw && !isOccupied(game.grid(player)[ps.position + entryOffset])) {
+    if (ps.action == Throw && !isOccupied(round.grid(player)[ps.position + entryOffset])) {
         ps.phase = InFlight;
         ps.flightCell = ps.position + launchOffset;
-        playCue(game, player, CueThrow);
+        return true;
     }
+    return false;
 }
 
 InputAction stepTowards(int32_t position, int lane) {

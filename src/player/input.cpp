@@ -36,10 +36,9 @@ Controls readJoypad(PassInput& in, int port) {
 
 }  // namespace
 
-void readPlayerInput(Game& game, PassInput& in, int player) {
+InputAction readPlayerInput(const Game& game, PassInput& in, int player) {
     using enum InputAction;
-    PlayerState& ps = game.player(player);
-    ps.action = None;
+    InputAction action = None;
 
     const int32_t scheme = player == 1 ? game.save.controlSchemeP1 : game.save.controlSchemeP2;
     Controls c;
@@ -62,20 +61,21 @@ void readPlayerInput(Game& game, PassInput& in, int player) {
             c = readJoypad(in, 1);
             break;
         default:
-            return;  // an unknown scheme (from an edited save file) gives no input
+            return None;  // an unknown scheme (from an edited save file) gives no input
     }
 
     // Later tests win: right beats left, down beats up, a diagonal beats its parts, and a
     // throw beats every direction.
-    if (c.left) ps.action = Left;
-    if (c.right) ps.action = Right;
-    if (c.up) ps.action = Up;
-    if (c.down) ps.action = Down;
-    if (c.up && c.left) ps.action = UpLeft;
-    if (c.up && c.right) ps.action = UpRight;
-    if (c.down && c.left) ps.action = DownLeft;
-    if (c.down && c.right) ps.action = DownRight;
-    if (c.throwPressed) ps.action = Throw;
+    if (c.left) action = Left;
+    if (c.right) action = Right;
+    if (c.up) action = Up;
+    if (c.down) action = Down;
+    if (c.up && c.left) action = UpLeft;
+    if (c.up && c.right) action = UpRight;
+    if (c.down && c.left) action = DownLeft;
+    if (c.down && c.right) action = DownRight;
+    if (c.throwPressed) action = Throw;
+    return action;
 }
 
 }  // namespace quindle

@@ -3,7 +3,7 @@
 #include "game/game.h"
 #include "game/pass_input.h"
 namespace quindle {
-// Sets player's action from the player's ControlScheme (keys held, throw presses, joypads),
-// as the pass's input shows them.
-void readPlayerInput(Game& game, PassInput& input, int player);
+// The player's action of this tick from the player's ControlScheme (keys held, throw presses,
+// joypads), as the pass's input shows them.
+InputAction readPlayerInput(const Game& game, PassInput& input, int player);
 }  // namespace quindle

@@ -36,13 +36,13 @@ void clampPanelNumbers(PlayerState& ps) {
     ps.energy = std::clamp(ps.energy, 0, fullEnergy);
 }
 
-void drawPlayerPanel(const Game& game, int player) {
+void drawPlayerPanel(const Game& game, const RoundState& round, int player) {
     Platform& p = game.platform;
-    const PlayerState& ps = game.player(player);
+    const PlayerState& ps = round.player(player);
     const ImageRef font = game.assets.menufont;
-    const int dy = player == 1 ? 2 * game.round.layoutShift : player2Drop;
+    const int dy = player == 1 ? 2 * round.layoutShift : player2Drop;
     const int labels = player == 1 ? 0 : player2LabelOffset;
-    const bool showLevel = player == 1 && !game.battle();
+    const bool showLevel = player == 1 && !round.battle();
 
     p.setBlendMode(BlendMode::Alpha);
     p.drawImage(game.assets.hudtext, leftLabelX, upperLabelY + dy, labels + scoreLabel);

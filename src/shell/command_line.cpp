@@ -187,8 +187,7 @@ std::string usageText(const std::string& name) {
     return text;
 }
 
-std::string versionText() { return std::string("Quindle ") + QUINDLE_VERSION + "\n"; }
+std::string versionLine() { return "Quindle " + gameVersion() + "\n"; }
 
-const char* gameVersion() { return QUINDLE_VERSION; }
 
 }  // namespace quindle

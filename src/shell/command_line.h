@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/version.h"
 
 namespace quindle {
 
@@ -28,8 +29,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // The usage text, for --help and after a wrong argument; name is how the program was called.
 std::string usageText(const std::string& name);
-std::string versionText();
-// The game's version, as "1.0.0": replays name it, since only the same game replays a round.
-const char* gameVersion();
+// What --version prints: "Quindle 1.0.0" and a new line.
+std::string versionLine();
 
 }  // namespace quindle

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
             std::fputs(quindle::usageText(name).c_str(), stdout);
             return 0;
         case CommandLine::Action::Version:
-            std::fputs(quindle::versionText().c_str(), stdout);
+            std::fputs(quindle::versionLine().c_str(), stdout);
             return 0;
         case CommandLine::Action::Wrong:
             std::fprintf(stderr, "%s: %s\n%s", name.c_str(), line.problem.c_str(),

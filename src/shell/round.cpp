@@ -1,49 +1,21 @@
-// The round driver: set-up, the 20 Hz tick in its fixed order, the end checks, each pass's
-// frame and pause, and the close of a round.
+// The local round's driver: set-up on the platform, each pass's ticks by the round's rules on the
+// keys and joypads, its frame and pause, and the close of a round.
 #include "shell/round.h"
 
 #include "computer/computer_player.h"
 #include "frontend/play_screen.h"
 #include "frontend/round_end.h"
-#include "game/bag_grid.h"
-#include "game/round_random.h"
-#include "game/screen.h"
-#include "player/energy.h"
+#include "game/rolls.h"
+#include "player/cues.h"
 #include "player/input.h"
-#include "shell/turn.h"
+#include "save/record_counts.h"
 
 namespace quindle {
 
 namespace {
 
-constexpr int singlePlayerLevel = 1;
-constexpr int battleLevel = 99;
-constexpr int singlePlayerLayoutShift = 40;
-constexpr int battleLayoutShift = 0;
-// The first bag of a round is never the special one.
-constexpr int32_t firstBagSpecial = SpecialBag;
-constexpr int32_t firstBagReplacement = 0;
-
-constexpr int planeMark = 304;
-constexpr int gridClearedLevel = 20;
-
 constexpr float musicStep = 0.1f;
 constexpr int musicStepMs = 50;
-
-// Held directions count on every second tick only; a throw is never thinned.
-void thinHeldDirection(Game& game, int player) {
-    PlayerState& ps = game.player(player);
-    if (game.tickParity == 0 && ps.action != InputAction::Throw) ps.action = InputAction::None;
-}
-
-bool readyWithFullGrid(Game& game, int player) {
-    return occupiedCells(game.grid(player)) == gridCells && game.player(player).phase == Ready;
-}
-
-bool exhausted(Game& game, int player) {
-    const PlayerState& ps = game.player(player);
-    return ps.energy < 1 && ps.phase == Ready;
-}
 
 // The music falls to silence in steps of a tenth, 50 ms apart: at a round's end and when a
 // pause begins.
@@ -66,87 +38,56 @@ bool resumePressed(Platform& p) {
 
 }  // namespace
 
-void clearRound(Game& game) {
-    emptyGrid(game.grid(1));
-    emptyGrid(game.grid(2));
-    // The cue channels are kept: they still name the players' latest cues.
-    game.round = RoundState{};
-    game.backgroundOffsetX = 0;
-    game.backgroundOffsetY = 0;
-    game.driftDirection = backdropRandom(game, 0, driftDirections - 1);
-}
-
-void dealFirstBags(Game& game) {
-    // Both first bags are drawn while the level is still 1, whatever the mode.
-    nextBag(game, 1);
-    nextBag(game, 2);
-    for (int n = 1; n <= 2; ++n) {
-        if (game.player(n).bagKind == firstBagSpecial) game.player(n).bagKind = firstBagReplacement;
-    }
-
-    const bool battle = game.battle();
-    game.round.layoutShift = battle ? battleLayoutShift : singlePlayerLayoutShift;
-    game.player(1).level = battle ? battleLevel : singlePlayerLevel;
-    game.player(2).level = battle ? battleLevel : singlePlayerLevel;
-}
-
-void setUpRound(Game& game) {
+void setUpRound(Game& game, TickEffects& effects) {
     Platform& p = game.platform;
-    clearRound(game);
-
+    PlatformRolls rolls(p);
+    startRound(game.round, game.gameMode, game.endlessEnergy, rolls, effects);
+    game.computerSeat = ComputerSeat{};
     // The press that started the round is not seen by it.
     p.flushInput();
     p.setDrawColour(255, 255, 255);
-
-    dealFirstBags(game);
 
     if (game.save.musicOn == 1) {
         game.musicChannel = p.playSound(game.assets.bgm);
         p.setChannelVolume(game.musicChannel, musicVolume);
     }
 
-    game.round.ticker = p.createTicker(roundTickRate);
+    game.roundTicker = p.createTicker(roundTickRate);
 }
 
-void runTurnAfterInput(Game& game, int player) {
-    if (player == 1) {
-        game.tickParity += 1;
-        if (game.tickParity > 1) game.tickParity = 0;
+void setUpRound(Game& game) {
+    TickEffects effects;
+    setUpRound(game, effects);
+}
+
+TickInputs readTickInputs(Game& game, PassInput& input) {
+    TickInputs inputs{};
+    inputs[0].action = readPlayerInput(game, input, 1);
+    if (game.round.battle()) {
+        inputs[1].action = isComputerScheme(game.save.controlSchemeP2)
+                               ? computer::playerTwoAction(game)
+                               : readPlayerInput(game, input, 2);
     }
-    thinHeldDirection(game, player);
-    stepPlayerTurn(game, player);
+    inputs[0].escape = input.takeKeyHits(vk::Escape) != 0;
+    return inputs;
 }
 
-void runPlayerTurns(Game& game, PassInput& input) {
-    readPlayerInput(game, input, 1);
-    runTurnAfterInput(game, 1);
-
-    if (game.battle()) {
-        if (isComputerScheme(game.save.controlSchemeP2)) {
-            computer::setPlayerTwoAction(game);
-        } else {
-            readPlayerInput(game, input, 2);
-        }
-        runTurnAfterInput(game, 2);
-    }
-}
-
-void runRoundTick(Game& game, PassInput& input) {
-    runPlayerTurns(game, input);
-    stepFade(game);
-    stepBackgroundDrift(game);
-    checkGridEnds(game);
-    checkRoundEnds(game, input);
+void runRoundTick(Game& game, PassInput& input, TickEffects& effects) {
+    PlatformRolls rolls(game.platform);
+    stepRound(game.round, readTickInputs(game, input), localRound, rolls, effects);
+    for (const CueEvent& cue : effects.cues) playCue(game, cue, game.round.battle());
+    countRecords(game.save.recordCounters, effects.records);
 }
 
 void playRound(Game& game) {
     Platform& p = game.platform;
+    TickEffects effects;
     do {
         // Every tick that fell due runs before the next frame: the game keeps its speed and
         // drops frames when drawing falls behind.
-        const int due = p.waitTicker(game.round.ticker);
+        const int due = p.waitTicker(game.roundTicker);
         PassInput input(p);
-        for (int i = 0; i < due; ++i) runRoundTick(game, input);
+        for (int i = 0; i < due; ++i) runRoundTick(game, input, effects);
         if (input.takeKeyHits(vk::H) == 1) game.round.pauseRequested = 1;
         showRoundFrame(game);
         if (game.round.pauseRequested == 1) holdPause(game);
@@ -161,7 +102,7 @@ void holdPause(Game& game) {
     // The first frame of the pause is shown at once, with the (ended) fade laid over it.
     drawPauseScreen(game);
     p.presentFrame(Present::Now);
-    drawFadeOverlay(game);
+    drawFadeOverlay(game, game.round);
 
     fadeMusicOut(game);
     // Paced to the display, so a paused game sleeps instead of spinning.
@@ -175,8 +116,8 @@ void holdPause(Game& game) {
     }
     // A fresh ticker drops the ticks that fell due while paused instead of running them in a
     // burst.
-    p.stopTicker(game.round.ticker);
-    game.round.ticker = p.createTicker(roundTickRate);
+    p.stopTicker(game.roundTicker);
+    game.roundTicker = p.createTicker(roundTickRate);
     game.round.pauseRequested = 0;
 }
 
@@ -187,38 +128,10 @@ void finishRound(Game& game) {
         fadeMusicOut(game);
         p.stopChannel(game.musicChannel);
     }
-    p.stopTicker(game.round.ticker);
+    p.stopTicker(game.roundTicker);
+    // The menus' backdrop drifts on from where the round's stopped.
+    game.backdrop = game.round.backdrop;
     runRoundEnd(game);
-}
-
-void checkGridEnds(Game& game) {
-    const bool full1 = readyWithFullGrid(game, 1);
-    const bool full2 = readyWithFullGrid(game, 2);
-    if (full1) game.round.outcome = Player1GridFull;
-    if (full2) game.round.outcome = Player2GridFull;
-    if (full1 && full2) game.round.outcome = BothGridsFull;
-    const PlayerState& p1 = game.player(1);
-    if (occupiedCells(game.grid(1)) == 0 && p1.phase == Ready && p1.level >= gridClearedLevel &&
-        !game.battle()) {
-        game.round.outcome = GridCleared;
-    }
-}
-
-void checkRoundEnds(Game& game, PassInput& input) {
-    checkRoundEnds(game, input.takeKeyHits(vk::Escape) != 0);
-}
-
-void checkRoundEnds(Game& game, bool escapePending) {
-    if (escapePending) game.round.outcome = QuitByEscape;
-    if (game.battle()) {
-        const bool arrived1 = game.player(1).planeProgress > planeMark;
-        const bool arrived2 = game.player(2).planeProgress > planeMark;
-        if (arrived1) game.round.outcome = Player1PlaneArrived;
-        if (arrived2) game.round.outcome = Player2PlaneArrived;
-        if (arrived1 && arrived2) game.round.outcome = BothPlanesArrived;
-        if (exhausted(game, 2)) game.round.outcome = Player2OutOfEnergy;
-    }
-    if (exhausted(game, 1)) game.round.outcome = Player1OutOfEnergy;
 }
 
 }  // namespace quindle

@@ -258,10 +258,6 @@ void runGame(Game& game) {
     loadAssets(game);
     showSplash(game);
 
-    // The two holds and their match masks live for the whole run; rounds fill them.
-    for (auto& grid : game.grids) grid.fill(0);
-    for (auto& mask : game.masks) mask.fill(0);
-
     // Reserved channels, so the music and cue references are valid before any sound plays.
     game.musicChannel = p.allocChannel();
     game.cueChannel(1) = p.allocChannel();

@@ -21,8 +21,6 @@ namespace {
 
 using computer::decide;
 using computer::viewOf;
-using online::NetInput;
-using online::NetRound;
 using online::NetSnapshot;
 
 constexpr int levels[] = {SchemeComputerEasy, SchemeComputerNorm, SchemeComputerHard};
@@ -33,25 +31,23 @@ struct Bags {
 };
 
 // A battle's start with player two's hold, bag in hand and aim set; player one stands idle.
-NetSnapshot roundWith(NetRound& round, uint32_t seed, const std::vector<Bags>& bags,
-                      int32_t inHand) {
-    NetSnapshot s = round.start(seed, 0);
-    BagGrid& grid = s.agreed.grids[1];
+NetSnapshot roundWith(uint32_t seed, const std::vector<Bags>& bags, int32_t inHand) {
+    NetSnapshot s = online::startNetRound(seed, 0);
+    BagGrid& grid = s.round.grids[1];
     for (const Bags& b : bags) grid[cellOf(b.row, b.column, b.layer)] = b.kind;
-    s.agreed.players[1].bagKind = inHand;
+    s.round.players[1].bagKind = inHand;
     return s;
 }
 
 // The lane player two throws along, played tick by tick with the computer's actions.
-int laneThrown(NetRound& round, NetSnapshot s, int32_t level, uint32_t seed) {
+int laneThrown(NetSnapshot s, int32_t level, uint32_t seed) {
     ComputerSeat seat;
     computer::seedSeat(seat, seed);
-    NetRound workspace;
     for (int t = 0; t < 300; ++t) {
-        const PlayerState& p2 = s.agreed.players[1];
-        const InputAction action = decide(seat, level, viewOf(s, 2), 2, &workspace);
+        const PlayerState& p2 = s.round.players[1];
+        const InputAction action = decide(seat, level, viewOf(s.round, 2), 2);
         if (action == InputAction::Throw && p2.phase == Ready) return p2.position;
-        round.tick(s, {NetInput{}, NetInput{action, false}});
+        online::tickNetRound(s, {TickInput{}, TickInput{action, false}});
     }
     return 0;
 }
@@ -97,9 +93,8 @@ TEST(ComputerPlayer, ChoosesThePlainLaneByLevel) {
         for (size_t l = 0; l < 3; ++l) {
             int right = 0;
             for (uint32_t seed = 1; seed <= 20; ++seed) {
-                NetRound round;
-                const NetSnapshot s = roundWith(round, seed, c.bags, c.inHand);
-                const int lane = laneThrown(round, s, levels[l], seed);
+                const NetSnapshot s = roundWith(seed, c.bags, c.inHand);
+                const int lane = laneThrown(s, levels[l], seed);
                 ASSERT_NE(lane, 0) << "it throws";
                 right += c.rightLanes.count(lane) != 0 ? 1 : 0;
             }
@@ -116,18 +111,18 @@ bool landedNow(int32_t was, int32_t now) {
 // A battle some way in, both holds busy, played by two HARD players, at the tick on which
 // player two's thrown bag has just landed and the next is in its hands. Player one is given a
 // fresh bag of the slowest kind, so it throws nothing while player two plays that bag.
-NetSnapshot busyRound(NetRound& round, uint32_t seed, ComputerSeat& playerTwo) {
-    NetSnapshot s = round.start(seed, 0);
+NetSnapshot busyRound(uint32_t seed, ComputerSeat& playerTwo) {
+    NetSnapshot s = online::startNetRound(seed, 0);
     computer::Side one(SchemeComputerHard, 1, seed);
     computer::seedSeat(playerTwo, seed + 1);
-    for (int t = 0; t < 2000 && s.agreed.outcome == RoundRunning; ++t) {
-        const int32_t was = s.agreed.players[1].phase;
-        const NetInput a = one.decide(s);
-        const InputAction b = decide(playerTwo, SchemeComputerHard, viewOf(s, 2), 2);
-        round.tick(s, {a, NetInput{b, false}});
-        if (t >= 300 && landedNow(was, s.agreed.players[1].phase)) break;
+    for (int t = 0; t < 2000 && s.round.outcome == RoundRunning; ++t) {
+        const int32_t was = s.round.players[1].phase;
+        const TickInput a = one.decide(s);
+        const InputAction b = decide(playerTwo, SchemeComputerHard, viewOf(s.round, 2), 2);
+        online::tickNetRound(s, {a, TickInput{b, false}});
+        if (t >= 300 && landedNow(was, s.round.players[1].phase)) break;
     }
-    PlayerState& p1 = s.agreed.players[0];
+    PlayerState& p1 = s.round.players[0];
     p1.bagKind = 0;
     p1.energy = fullEnergy;
     p1.energyTick = 0;
@@ -141,26 +136,25 @@ TEST(ComputerPlayer, DecidesFromWhatAPlayerSeesNotFromTheRandomStreams) {
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         for (int32_t level : levels) {
-            NetRound round;
             ComputerSeat seat;
-            const NetSnapshot a = busyRound(round, seed, seat);
-            ASSERT_EQ(a.agreed.outcome, RoundRunning);
+            const NetSnapshot a = busyRound(seed, seat);
+            ASSERT_EQ(a.round.outcome, RoundRunning);
             NetSnapshot b = a;
-            b.agreed.playerStreams[0].seed32(seed * 1000 + 1);
-            b.agreed.playerStreams[1].seed32(seed * 1000 + 2);
-            b.look.backdropStream.seed32(seed * 1000 + 3);
+            b.playerStreams[0].seed32(seed * 1000 + 1);
+            b.playerStreams[1].seed32(seed * 1000 + 2);
+            b.backdropStream.seed32(seed * 1000 + 3);
             NetSnapshot sides[2] = {a, b};
             ComputerSeat seats[2] = {seat, seat};
             std::vector<InputAction> actions[2];
             for (int i = 0; i < 2; ++i) {
                 // The seat saw the landing on the tick before the split.
-                int32_t was = sides[i].agreed.players[1].phase;
+                int32_t was = sides[i].round.players[1].phase;
                 bool thrown = false;
                 for (int t = 0; t < 400; ++t) {
-                    const InputAction act = decide(seats[i], level, viewOf(sides[i], 2), 2);
+                    const InputAction act = decide(seats[i], level, viewOf(sides[i].round, 2), 2);
                     actions[i].push_back(act);
-                    round.tick(sides[i], {NetInput{}, NetInput{act, false}});
-                    const int32_t now = sides[i].agreed.players[1].phase;
+                    online::tickNetRound(sides[i], {TickInput{}, TickInput{act, false}});
+                    const int32_t now = sides[i].round.players[1].phase;
                     thrown = thrown || (was == Ready && now != Ready);
                     if (thrown && landedNow(was, now)) break;
                     was = now;
@@ -168,7 +162,7 @@ TEST(ComputerPlayer, DecidesFromWhatAPlayerSeesNotFromTheRandomStreams) {
                 ASSERT_TRUE(thrown) << "level " << level;
             }
             EXPECT_EQ(actions[0], actions[1]) << "level " << level;
-            if (sides[0].agreed.players[1].bagKind != sides[1].agreed.players[1].bagKind) {
+            if (sides[0].round.players[1].bagKind != sides[1].round.players[1].bagKind) {
                 ++nextBagsApart;
             }
         }
@@ -183,19 +177,18 @@ TEST(ComputerPlayer, ReactsAndMovesAtAHumanPace) {
     for (size_t l = 0; l < 3; ++l) {
         for (uint32_t seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(seed);
-            NetRound round;
-            NetSnapshot s = round.start(seed, static_cast<int32_t>(seed % 2));
+            NetSnapshot s = online::startNetRound(seed, static_cast<int32_t>(seed % 2));
             computer::Side other(SchemeComputerHard, 1, seed);
             ComputerSeat seat;
             computer::seedSeat(seat, seed);
             int32_t was = Ready;
             int waited = 0, bags = 0;
             bool movedLastTick = false;
-            for (int t = 0; t < 2000 && s.agreed.outcome == RoundRunning; ++t) {
-                const PlayerState before = s.agreed.players[1];
+            for (int t = 0; t < 2000 && s.round.outcome == RoundRunning; ++t) {
+                const PlayerState before = s.round.players[1];
                 if (t == 0 || landedNow(was, before.phase)) waited = 0;
                 was = before.phase;
-                const InputAction act = decide(seat, levels[l], viewOf(s, 2), 2);
+                const InputAction act = decide(seat, levels[l], viewOf(s.round, 2), 2);
                 if (waited >= 0 && act != InputAction::None) {
                     EXPECT_GE(waited, fewestWait[l]) << "level " << levels[l] << " tick " << t;
                     waited = -1;
@@ -203,8 +196,8 @@ TEST(ComputerPlayer, ReactsAndMovesAtAHumanPace) {
                 } else if (waited >= 0) {
                     ++waited;
                 }
-                round.tick(s, {other.decide(s), NetInput{act, false}});
-                const PlayerState& after = s.agreed.players[1];
+                online::tickNetRound(s, {other.decide(s), TickInput{act, false}});
+                const PlayerState& after = s.round.players[1];
                 const int dc = std::abs((after.position - 1) / 5 - (before.position - 1) / 5);
                 const int dz = std::abs((after.position - 1) % 5 - (before.position - 1) % 5);
                 EXPECT_LE(dc, 1);
@@ -230,14 +223,16 @@ TEST(ComputerPlayer, PlaysPlayerTwoOfALocalBattle) {
     game.save.controlSchemeP2 = SchemeComputerNorm;
     platform.seedRandom(11);
     setUpRound(game);
+    TickEffects effects;
     for (int t = 0; t < 200; ++t) {
+        effects.clear();
         platform.setKeyHeld(vk::D, true);
         platform.addKeyHits(vk::Space, 1);
         PassInput input(platform);
-        runRoundTick(game, input);
+        runRoundTick(game, input, effects);
     }
     EXPECT_GE(occupiedCells(game.grid(2)), 3);
-    EXPECT_EQ(game.round.computer.seeded, 1);
+    EXPECT_EQ(game.computerSeat.seeded, 1);
 }
 
 }  // namespace

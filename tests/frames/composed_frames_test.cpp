@@ -92,8 +92,8 @@ void menuFrames(TestGame& t, int offsetX, int offsetY, int backgroundOn,
                 const std::map<int, std::string>& wanted, const std::map<int, int>& keys,
                 const std::function<void(const std::string&)>& keep) {
     t.game.save.backgroundOn = backgroundOn;
-    t.game.backgroundOffsetX = offsetX;
-    t.game.backgroundOffsetY = offsetY;
+    t.game.backdrop.offsetX = offsetX;
+    t.game.backdrop.offsetY = offsetY;
     int last = 0;
     for (const auto& [frame, name] : wanted) last = std::max(last, frame);
     struct Stop {};
@@ -132,8 +132,8 @@ void roundFrame(TestGame& t, int mode, int offsetX, int offsetY,
                 const std::function<void(Game&)>& adjust, const std::string& name,
                 const std::function<void(const std::string&)>& keep) {
     setUpBusyRound(t.game, mode);
-    t.game.backgroundOffsetX = offsetX;
-    t.game.backgroundOffsetY = offsetY;
+    t.game.round.backdrop.offsetX = offsetX;
+    t.game.round.backdrop.offsetY = offsetY;
     if (adjust) adjust(t.game);
     showRoundFrame(t.game);
     t.platform.presentFrame(Present::Now);
@@ -211,12 +211,12 @@ std::vector<Scene> scenes() {
                  }});
     s.push_back({"result screens", 0, [](TestGame& t, auto keep) {
                      setUpBusyRound(t.game, TwoPlayerBattle);
-                     drawResultScreen(t.game, BannerWin, BannerLose, "", 0);
+                     drawResultScreen(t.game, t.game.round, BannerWin, BannerLose, "", 0);
                      t.platform.presentFrame(Present::Now);
                      keep("battle result");
                      setUpBusyRound(t.game, SinglePlayer);
-                     t.game.backgroundOffsetX = -31;
-                     drawResultScreen(t.game, BannerHighScore, NoBanner, "QB", 180);
+                     t.game.round.backdrop.offsetX = -31;
+                     drawResultScreen(t.game, t.game.round, BannerHighScore, NoBanner, "QB", 180);
                      t.platform.presentFrame(Present::Now);
                      keep("single-player high score");
                  }});

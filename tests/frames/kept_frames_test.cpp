@@ -45,7 +45,8 @@ void playSomeKeys(TestGame& t, int n) {
         t.platform.pressKey(key);
     }
     PassInput input(t.platform);
-    runRoundTick(t.game, input);
+    TickEffects effects;
+    runRoundTick(t.game, input, effects);
 }
 
 std::vector<Sequence> sequences() {
@@ -67,7 +68,8 @@ std::vector<Sequence> sequences() {
              if (n == 10) t.game.round.fadeState = FadeOut;
              if (n % 2 == 0) return;  // the same frame again
              PassInput input(t.platform);
-             runRoundTick(t.game, input);
+             TickEffects effects;
+             runRoundTick(t.game, input, effects);
              if (n == 21) t.game.save.backgroundOn = 0;  // the background switched off
              if (n == 25) t.game.grid(1)[7] = 0;         // a bag gone
          }},
@@ -99,7 +101,7 @@ std::vector<Sequence> sequences() {
                  round.fadeState = FadeIn;
                  round.fadeLevel = 0.5f;
              }
-             stepFade(t.game);
+             stepFade(t.game.round);
          }},
     };
 }

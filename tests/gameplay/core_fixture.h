@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "game/bag_grid.h"
-#include "shell/turn.h"
+#include "game/rolls.h"
+#include "grid/match_check.h"
+#include "player/handler.h"
 #include "player/cues.h"
 #include "player/input.h"
+#include "round/round_tick.h"
+#include "save/record_counts.h"
 #include "shell/round.h"
 #include "support/harness.h"
 
@@ -20,12 +24,12 @@ namespace quindle::test {
 struct Core {
     explicit Core(int mode = SinglePlayer, HeadlessOptions options = TestGame::drawLogOptions())
         : tg(options), game(tg.game), platform(tg.platform) {
-        game.cueLog = &cues;
         startRound(mode);
     }
 
     void startRound(int mode) {
         game.gameMode = mode;
+        game.round.gameMode = mode;
         for (int n = 1; n <= 2; ++n) {
             emptyGrid(game.grid(n));
             game.mask(n).fill(0);
@@ -49,17 +53,36 @@ struct Core {
 
     // One tick of the round for the active players, as a pass of its own, without the fade,
     // the drift and the round's end checks.
+    // Its cues are played as a round plays them and its record counts counted.
     void tick() {
         PassInput input(platform);
-        runPlayerTurns(game, input);
+        PlatformRolls rolls(platform);
+        runPlayerTurns(game.round, readTickInputs(game, input), localRound, rolls, effects);
+        for (const CueEvent& cue : effects.cues) {
+            playCue(game, cue, game.round.battle());
+            cues.push_back(cue);
+        }
+        countRecords(game.save.recordCounters, effects.records);
+        effects.clear();
     }
-    // One reading of a player's controls, as a pass of its own.
+    // One reading of a player's controls, as a pass of its own, into the player's action.
     void readInput(int player) {
         PassInput input(platform);
-        readPlayerInput(game, input, player);
+        game.player(player).action = readPlayerInput(game, input, player);
     }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) tick();
+    }
+
+    // The handler's step alone, with its throw cue asked as the turn asks it.
+    void handle(int player = 1) {
+        if (stepHandler(game.round, player)) cues.push_back({player, CueThrow});
+    }
+    // The match check alone, its record counts counted as a round counts them.
+    void check(int player = 1) {
+        stepCheck(game.round, player, &effects.records);
+        countRecords(game.save.recordCounters, effects.records);
+        effects.records.clear();
     }
 
     // The cues played since the last call.
@@ -72,7 +95,9 @@ struct Core {
     TestGame tg;
     Game& game;
     HeadlessPlatform& platform;
+    PlatformRolls rolls{platform};
     std::vector<CueEvent> cues;
+    TickEffects effects;
 };
 
 }  // namespace quindle::test

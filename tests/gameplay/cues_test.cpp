@@ -34,7 +34,7 @@ TEST(Cues, EachCuePlaysItsSoundOnAFreshChannelPannedToThePlayersSide) {
                                           << " cue " << k.cue);
         c.startRound(k.mode);
         c.platform.clearLogs();
-        playCue(c.game, k.player, k.cue);
+        playCue(c.game, CueEvent{k.player, k.cue}, k.mode == TwoPlayerBattle);
 
         const auto& log = c.platform.soundLog();
         ASSERT_FALSE(log.empty());
@@ -55,7 +55,6 @@ TEST(Cues, EachCuePlaysItsSoundOnAFreshChannelPannedToThePlayersSide) {
             }
         }
         EXPECT_EQ(pan, k.pan);
-        EXPECT_EQ(c.takeCues(), (std::vector<CueEvent>{{k.player, k.cue}}));
     }
 }
 

@@ -118,7 +118,7 @@ TEST(Flight, LandingShadowMarksWhereTheBagWillRest) {
             c.ps(player).flightCell = sc.position + 80;
             const int layer = (sc.position - 1) % layers;
             for (int row = 3; row >= 0; --row) {
-                EXPECT_FALSE(stepFlight(c.game, player)) << "still flying";
+                EXPECT_FALSE(stepFlight(c.game.round, player)) << "still flying";
                 const int bagCell = cellOf(row, 1, layer);
                 ASSERT_EQ(c.grid(player)[bagCell], 3);
                 // The stack just entered holds the shadow, if any; nothing else is marked.
@@ -133,13 +133,13 @@ TEST(Flight, LandingShadowMarksWhereTheBagWillRest) {
                 const int expected = row > 0 ? (layer > 0 ? 0 : -1) : sc.shadowLayerRow0;
                 EXPECT_EQ(shadowLayer, expected) << "row " << row << " player " << player;
                 // shown for one frame, then gone
-                drawGrid(c.game, player);
-                expireShadows(c.game, player);
+                drawGrid(c.game, c.game.round, player);
+                expireShadows(c.game.round, player);
                 for (int cell = 1; cell <= gridCells; ++cell) {
                     ASSERT_FALSE(isShadow(c.grid(player)[cell]));
                 }
             }
-            EXPECT_TRUE(stepFlight(c.game, player)) << "landed";
+            EXPECT_TRUE(stepFlight(c.game.round, player)) << "landed";
             EXPECT_EQ(c.ps(player).phase, Settle);
         }
     }
@@ -229,8 +229,8 @@ TEST(Flight, ResultDoesNotDependOnHowOftenTheHoldIsDrawn) {
         for (Core* c : {&drawn, &busy}) {
             c->platform.seedRandom(41);
             c->game.save.controlSchemeP2 = SchemeWasdSpace;
-            nextBag(c->game, 1);
-            nextBag(c->game, 2);
+            nextBag(c->game.round, 1, c->rolls);
+            nextBag(c->game.round, 2, c->rolls);
         }
         uint32_t inputState = 12345;
         auto nextInput = [&] {
@@ -250,11 +250,11 @@ TEST(Flight, ResultDoesNotDependOnHowOftenTheHoldIsDrawn) {
                 c->tick();
             }
             flightTicks += drawn.ps().phase == InFlight ? 1 : 0;
-            drawGrid(drawn.game, 1);
-            drawGrid(drawn.game, 2);
+            drawGrid(drawn.game, drawn.game.round, 1);
+            drawGrid(drawn.game, drawn.game.round, 2);
             if (t % 7 == 6) {
-                drawGrid(busy.game, 1);
-                drawGrid(busy.game, 2);
+                drawGrid(busy.game, busy.game.round, 1);
+                drawGrid(busy.game, busy.game.round, 2);
             }
             for (int player : {1, 2}) {
                 ASSERT_EQ(withoutShadows(drawn.grid(player)), withoutShadows(busy.grid(player)))

@@ -30,7 +30,7 @@ TEST(Handler, MovesStopAtTheEdgesAndDiagonalsMoveAcrossFirst) {
     for (const MoveCase& mc : cases) {
         c.ps().position = mc.from;
         c.ps().action = mc.action;
-        stepHandler(c.game, 1);
+        c.handle(1);
         EXPECT_EQ(c.ps().position, mc.to) << "from " << mc.from << " action " << mc.action;
         EXPECT_EQ(c.ps().phase, Ready);
     }
@@ -44,7 +44,7 @@ TEST(Handler, DoesNothingOutsideReady) {
             c.ps().position = 11;
             c.ps().energy = action == Throw ? 1 : 35;  // a tired handler waits too
             c.ps().action = action;
-            stepHandler(c.game, 1);
+            c.handle(1);
             EXPECT_EQ(c.ps().position, 11);
             EXPECT_EQ(c.ps().phase, phase);
         }
@@ -59,14 +59,14 @@ TEST(Handler, ThrowNeedsAFreeEntryCellButNotAnEmptyShadow) {
             c.grid(player)[cellOf(3, 2, 1)] = inEntry;
             c.ps(player).position = 12;  // column 2, layer 1: entry cell 72
             c.ps(player).action = Throw;
-            stepHandler(c.game, player);
+            c.handle(player);
             EXPECT_EQ(c.ps(player).phase, Ready) << "entry holds " << inEntry;
         }
         EXPECT_TRUE(c.takeCues().empty()) << "a refused throw makes no sound";
 
         c.grid(player)[72] = shadowMarker(player);
         c.ps(player).action = Throw;
-        stepHandler(c.game, player);
+        c.handle(player);
         EXPECT_EQ(c.ps(player).phase, InFlight);
         EXPECT_EQ(c.ps(player).flightCell, 92);
         EXPECT_EQ(c.takeCues(), (std::vector<CueEvent>{{player, CueThrow}}));
@@ -78,7 +78,7 @@ TEST(Handler, TiredHandlerMovesThenThrowsByItself) {
     c.ps().energy = 1;
     c.ps().position = 16;
     c.ps().action = Left;
-    stepHandler(c.game, 1);
+    c.handle(1);
     EXPECT_EQ(c.ps().position, 11);
     EXPECT_EQ(c.ps().action, Throw);
     EXPECT_EQ(c.ps().phase, InFlight);
@@ -90,11 +90,11 @@ TEST(Handler, TiredHandlerMovesThenThrowsByItself) {
     c.grid()[76] = 2;  // entry cell of lane 16
     for (int i = 0; i < 3; ++i) {
         c.ps().action = None;
-        stepHandler(c.game, 1);
+        c.handle(1);
         EXPECT_EQ(c.ps().phase, Ready);
     }
     c.ps().action = Up;
-    stepHandler(c.game, 1);
+    c.handle(1);
     EXPECT_EQ(c.ps().position, 17);
     EXPECT_EQ(c.ps().phase, InFlight);
     EXPECT_EQ(c.ps().flightCell, 97);
@@ -114,7 +114,7 @@ TEST(Energy, DrainsByTheKindHeld) {
         c.ps().energyTick = 0;
         int firstLoss = 0, reachesOne = 0;
         for (int t = 1; t <= 300 && reachesOne == 0; ++t) {
-            stepEnergy(c.game, 1);
+            stepEnergy(c.game.round, 1);
             if (firstLoss == 0 && c.ps().energy < fullEnergy) firstLoss = t;
             if (c.ps().energy == 1) reachesOne = t;
             ASSERT_LE(c.ps().energyTick, 6);
@@ -126,16 +126,16 @@ TEST(Energy, DrainsByTheKindHeld) {
     c.ps().bagKind = 5;
     c.ps().energy = 0;
     c.ps().energyTick = 1;
-    stepEnergy(c.game, 1);
+    stepEnergy(c.game.round, 1);
     EXPECT_EQ(c.ps().energy, -1);
 }
 
 TEST(Energy, EndlessEnergyKeepsTheBarFull) {
     Core c;
-    c.game.endlessEnergy = 1;
+    c.game.round.endlessEnergy = 1;
     c.ps().bagKind = 5;
     for (int t = 0; t < 500; ++t) {
-        stepEnergy(c.game, 1);
+        stepEnergy(c.game.round, 1);
         ASSERT_EQ(c.ps().energy, fullEnergy);
     }
     // So the handler never tires: nothing is thrown without a press.
@@ -156,7 +156,7 @@ BagStats drawBags(Core& c, int player, int32_t level, int count) {
         c.ps(player).level = level;
         c.ps(player).energy = 3;
         c.ps(player).energyTick = 4;
-        nextBag(c.game, player);
+        nextBag(c.game.round, player, c.rolls);
         EXPECT_EQ(c.ps(player).energy, fullEnergy);
         EXPECT_EQ(c.ps(player).energyTick, 0);
         s.kinds[c.ps(player).bagKind] += 1;

@@ -147,7 +147,7 @@ TEST(PlayerInput, HeldDirectionsCountOnAlternateTicksAndThrowsAlways) {
     Core c(TwoPlayerBattle);
     c.game.save.controlSchemeP1 = SchemeCursorCtrl;
     c.game.save.controlSchemeP2 = SchemeWasdSpace;
-    c.game.tickParity = 0;
+    c.game.round.tickParity = 0;
     c.platform.setKeyHeld(vk::Left, true);
     c.platform.setKeyHeld(wasd.left, true);
     std::vector<int32_t> p1, p2;
@@ -162,7 +162,7 @@ TEST(PlayerInput, HeldDirectionsCountOnAlternateTicksAndThrowsAlways) {
 
     // A direction held for a single tick on which the driver clears it is lost ...
     c.platform.flushInput();
-    ASSERT_EQ(c.game.tickParity, 0);
+    ASSERT_EQ(c.game.round.tickParity, 0);
     c.tick();  // parity 1
     c.platform.setKeyHeld(vk::Up, true);
     c.tick();  // parity 0: dropped
@@ -170,7 +170,7 @@ TEST(PlayerInput, HeldDirectionsCountOnAlternateTicksAndThrowsAlways) {
     c.tick();
     EXPECT_EQ(c.ps(1).position, 6);
     // ... but a throw press on such a tick is never dropped.
-    ASSERT_EQ(c.game.tickParity, 1);
+    ASSERT_EQ(c.game.round.tickParity, 1);
     c.platform.addKeyHits(vk::RightCtrl, 1);
     c.tick();  // parity 0
     EXPECT_EQ(c.ps(1).phase, InFlight);
@@ -202,8 +202,7 @@ TEST(PlayerInput, TicksOfOnePassShareOneReading) {
         PassInput pass(c.platform);
         std::vector<InputAction> actions;
         for (int t = 0; t < tc.ticks; ++t) {
-            readPlayerInput(c.game, pass, 1);
-            actions.push_back(c.ps().action);
+            actions.push_back(readPlayerInput(c.game, pass, 1));
         }
         EXPECT_EQ(actions, tc.actions);
         // Every press was used by one of the ticks, none is left for the next pass.
@@ -218,15 +217,12 @@ TEST(PlayerInput, TicksOfOnePassShareOneReading) {
     c.game.save.controlSchemeP1 = SchemeCursorCtrl;
     c.platform.setKeyHeld(vk::Left, true);
     PassInput pass(c.platform);
-    readPlayerInput(c.game, pass, 1);
-    EXPECT_EQ(c.ps().action, Left);
+    EXPECT_EQ(readPlayerInput(c.game, pass, 1), Left);
     c.platform.setKeyHeld(vk::Left, false);
     c.platform.addKeyHits(vk::RightCtrl, 1);
-    readPlayerInput(c.game, pass, 1);
-    EXPECT_EQ(c.ps().action, Left) << "the held state as the pass first read it";
+    EXPECT_EQ(readPlayerInput(c.game, pass, 1), Left) << "the held state as the pass first read it";
     PassInput next(c.platform);
-    readPlayerInput(c.game, next, 1);
-    EXPECT_EQ(c.ps().action, Throw);
+    EXPECT_EQ(readPlayerInput(c.game, next, 1), Throw);
 }
 
 }  // namespace

@@ -21,12 +21,12 @@ std::set<int> markedCells(Core& c, int player = 1) {
 
 void check(Core& c, int player = 1) {
     c.ps(player).phase = CheckMatches;
-    stepCheck(c.game, player);
+    c.check(player);
 }
 
 // Flash and removal: six flash calls, then the removal.
 void flashAndRemove(Core& c, int player = 1) {
-    for (int i = 0; i < 7; ++i) stepClear(c.game, player);
+    for (int i = 0; i < 7; ++i) stepClear(c.game.round, player);
 }
 
 TEST(MatchCheck, FindsEachLineTypeAndCountsIt) {
@@ -218,13 +218,13 @@ TEST(Clearing, FlashShowsMarkedCellsThenRemovesThem) {
     check(c, 2);
     for (int t = 1; t <= 6; ++t) {
         // The combo cue, which the turn plays, is asked for on the first tick only.
-        EXPECT_EQ(stepClear(c.game, 2), t == 1) << "tick " << t;
+        EXPECT_EQ(stepClear(c.game.round, 2), t == 1) << "tick " << t;
         for (int cell = 16; cell <= 20; ++cell) ASSERT_EQ(c.grid(2)[cell], FlashCell);
         EXPECT_EQ(c.grid(2)[1], 0);
         EXPECT_EQ(c.ps(2).flashTicks, t < 6 ? t : 0);
         EXPECT_EQ(c.ps(2).phase, t < 6 ? MatchFlash : ClearMatches);
     }
-    EXPECT_FALSE(stepClear(c.game, 2));
+    EXPECT_FALSE(stepClear(c.game.round, 2));
     EXPECT_EQ(c.ps(2).phase, Settle);
     EXPECT_EQ(c.ps(2).score, 20);
     EXPECT_EQ(c.ps(2).planeProgress, 15);

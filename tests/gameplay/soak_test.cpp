@@ -159,9 +159,9 @@ void soak(int32_t mode) {
         c.game.save.controlSchemeP1 = static_cast<int32_t>(play.rng() % 4);
         c.game.save.controlSchemeP2 =
             (c.game.save.controlSchemeP1 + 1 + static_cast<int32_t>(play.rng() % 3)) % 4;
-        c.game.endlessEnergy = play.chance(5) ? 1 : 0;
-        nextBag(c.game, 1);
-        nextBag(c.game, 2);
+        c.game.round.endlessEnergy = play.chance(5) ? 1 : 0;
+        nextBag(c.game.round, 1, c.rolls);
+        nextBag(c.game.round, 2, c.rolls);
         for (int n = 1; n <= 2; ++n) {
             if (c.ps(n).bagKind == SpecialBag) c.ps(n).bagKind = 0;
             play.prefill(c.grid(n));
@@ -174,13 +174,13 @@ void soak(int32_t mode) {
 
         for (int t = 0; t < tickLimit && !roundOver(c); ++t, ++ticks) {
             const std::array<PlayerState, 2> was = c.game.round.players;
-            const std::array<BagGrid, 2> gridsWas = c.game.grids;
+            const std::array<BagGrid, 2> gridsWas = c.game.round.grids;
             play.input(c.platform);
             c.tick();
             // Drawn now and then only, so shadows also pile up as on a busy machine.
             if (play.chance(6)) {
-                drawGrid(c.game, 1);
-                if (mode == TwoPlayerBattle) drawGrid(c.game, 2);
+                drawGrid(c.game, c.game.round, 1);
+                if (mode == TwoPlayerBattle) drawGrid(c.game, c.game.round, 2);
             }
             const int players = mode == TwoPlayerBattle ? 2 : 1;
             for (int n = 1; n <= players; ++n) {

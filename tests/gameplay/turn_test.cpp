@@ -145,9 +145,9 @@ TEST(Turn, GapClosingMovesBagsTowardsTheFarEnd) {
         c.put({{21, ShadowMarkerP1}, {41, 2}, {1, ShadowMarkerP1}});
         c.grid()[61] = ShadowMarkerP1;
         c.ps().phase = CloseGaps;
-        stepCloseGaps(c.game, 1);
+        stepCloseGaps(c.game.round, 1);
         EXPECT_EQ(cells(c, {1, 21, 41, 61}), (std::vector<int32_t>{11, 2, -1, 11}));
-        stepCloseGaps(c.game, 1);
+        stepCloseGaps(c.game.round, 1);
         EXPECT_EQ(cells(c, {1, 21, 41, 61}), (std::vector<int32_t>{2, -1, -1, 11}));
     }
 }
@@ -162,17 +162,17 @@ TEST(Turn, StepsActOnlyInTheirOwnPhases) {
         c.game.mask(1).fill(-1);
         c.ps().phase = phase;
         const BagGrid before = c.grid();
-        stepSettle(c.game, 1);
+        stepSettle(c.game.round, 1);
         const bool settles = phase >= 10 && phase <= 13;
         EXPECT_EQ(c.grid() == before, !settles) << "settle in phase " << phase;
         c.grid() = before;
         c.ps().phase = phase;
-        stepCloseGaps(c.game, 1);
+        stepCloseGaps(c.game.round, 1);
         const bool closes = phase >= 20 && phase <= 22;
         EXPECT_EQ(c.grid() == before, !closes) << "close gaps in phase " << phase;
         c.grid() = before;
         c.ps().phase = phase;
-        stepClear(c.game, 1);
+        stepClear(c.game.round, 1);
         const bool clears = phase == MatchFlash || phase == ClearMatches;
         EXPECT_EQ(c.grid() == before, !clears) << "clear in phase " << phase;
     }

@@ -96,8 +96,8 @@ TEST(CommandLineTest, TheUsageNamesEveryOptionAndTheVersionItsNumber) {
                                "save.qdl"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
-    EXPECT_TRUE(std::regex_match(versionText(), std::regex("Quindle [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-        << versionText();
+    EXPECT_TRUE(std::regex_match(versionLine(), std::regex("Quindle [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << versionLine();
 }
 
 #if QUINDLE_ONLINE

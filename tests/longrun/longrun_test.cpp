@@ -118,8 +118,6 @@ TEST(LongRun, RoundOfADayWithEndlessEnergyAndRandomInput) {
     HeadlessPlatform& hp = t.platform;
     Game& game = t.game;
     game.endlessEnergy = 1;
-    std::vector<CueEvent> cues;
-    game.cueLog = &cues;
 
     hp.queueAnswer(0);  // a window
     hp.at(12000, [](HeadlessPlatform& p) { p.pressKey(vk::Space); });  // title -> main menu
@@ -142,13 +140,15 @@ TEST(LongRun, RoundOfADayWithEndlessEnergyAndRandomInput) {
             p.mix(scratch.data(), frames);
             mixedFrames = due;
         }
-        for (const CueEvent& c : cues) {
-            throws += c.cue == CueThrow;
-            landings += c.cue == CueLand;
-            combos += c.cue == CueCombo;
+        // The cues heard since the last frame, by their sounds.
+        for (const SoundCall& call : p.soundLog()) {
+            if (call.op != SoundCall::Play) continue;
+            const std::string path = p.soundPath(call.sound);
+            throws += path == "Audio/throw.ogg";
+            landings += path == "Audio/land.ogg";
+            combos += path == "Audio/combo.ogg";
         }
-        cues.clear();
-        const bool inRound = game.round.ticker != 0 && game.round.fadeState == FadeIn && !quitting;
+        const bool inRound = game.roundTicker != 0 && game.round.fadeState == FadeIn && !quitting;
         p.clearLogs();
         if (!inRound) return;
 
@@ -235,11 +235,11 @@ TEST(LongRun, TitleScreenLeftForADay) {
         if (titleStart < 0) titleStart = p.now();
         if (p.now() != titleStart + titleFrames * 1000 / 60) ++offSchedule;
         if (titleFrames > 0) {
-            const int32_t dx = game.backgroundOffsetX - lastX, dy = game.backgroundOffsetY - lastY;
+            const int32_t dx = game.backdrop.offsetX - lastX, dy = game.backdrop.offsetY - lastY;
             if (std::abs(dx) > 1 || std::abs(dy) > 1 || (dx == 0 && dy == 0)) ++badSteps;
         }
-        lastX = game.backgroundOffsetX;
-        lastY = game.backgroundOffsetY;
+        lastX = game.backdrop.offsetX;
+        lastY = game.backdrop.offsetY;
         farthest = std::max<int64_t>(farthest, std::max(std::abs(int64_t{lastX}), std::abs(int64_t{lastY})));
         ++titleFrames;
 

@@ -9,7 +9,6 @@ namespace {
 
 using online::decodeMessage;
 using online::encodeMessage;
-using online::NetInput;
 using online::NetMessage;
 using enum InputAction;
 

@@ -11,9 +11,7 @@
 
 namespace quindle::test {
 
-using online::NetRound;
 using online::NetSnapshot;
-using online::TickInputs;
 
 // A straight run: the inputs of every tick and the checksum after it.
 struct RecordedRound {
@@ -25,18 +23,17 @@ struct RecordedRound {
 
 // Two bots play from the start until the round has its outcome (or maxTicks).
 inline RecordedRound botRound(uint32_t seed, int maxTicks = 20000) {
-    NetRound round;
     RecordedRound r;
-    r.start = round.start(seed, static_cast<int32_t>(seed & 1));
+    r.start = online::startNetRound(seed, static_cast<int32_t>(seed & 1));
     online::Bot one(seed * 7 + 1, 1), two(seed * 13 + 5, 2);
     NetSnapshot s = r.start;
-    while (s.agreed.outcome == RoundRunning && s.agreed.tick < maxTicks) {
+    while (s.round.outcome == RoundRunning && s.tick < maxTicks) {
         const TickInputs in{one.decide(s), two.decide(s)};
-        round.tick(s, in);
+        online::tickNetRound(s, in);
         r.inputs.push_back(in);
         r.checksums.push_back(online::checksum(s));
     }
-    r.outcome = s.agreed.outcome;
+    r.outcome = s.round.outcome;
     return r;
 }
 
@@ -50,11 +47,10 @@ inline void fillWithoutLines(BagGrid& grid) {
 
 // Both holds full and settling: four ticks on, both handlers are ready over full holds.
 inline NetSnapshot bothHoldsFilling(uint32_t seed) {
-    NetRound round;
-    NetSnapshot s = round.start(seed, 0);
+    NetSnapshot s = online::startNetRound(seed, 0);
     for (int n = 0; n < 2; ++n) {
-        fillWithoutLines(s.agreed.grids[static_cast<size_t>(n)]);
-        s.agreed.players[static_cast<size_t>(n)].phase = Settle;
+        fillWithoutLines(s.round.grids[static_cast<size_t>(n)]);
+        s.round.players[static_cast<size_t>(n)].phase = Settle;
     }
     return s;
 }
@@ -62,17 +58,16 @@ inline NetSnapshot bothHoldsFilling(uint32_t seed) {
 // Both planes one cell short of the mark, both holds flashing a row of four: the clearing of
 // the same tick carries both past it.
 inline NetSnapshot bothPlanesArriving(uint32_t seed) {
-    NetRound round;
-    NetSnapshot s = round.start(seed, 1);
+    NetSnapshot s = online::startNetRound(seed, 1);
     for (size_t n = 0; n < 2; ++n) {
-        BagGrid& grid = s.agreed.grids[n];
-        MatchMask& mask = s.agreed.masks[n];
+        BagGrid& grid = s.round.grids[n];
+        MatchMask& mask = s.round.masks[n];
         mask.fill(0);
         for (int c = 0; c < columns; ++c) {
             grid[cellOf(0, c, 0)] = 2;
             mask[cellOf(0, c, 0)] = -1;
         }
-        PlayerState& ps = s.agreed.players[n];
+        PlayerState& ps = s.round.players[n];
         ps.phase = MatchFlash;
         ps.flashTicks = 2;
         ps.planeProgress = 294;  // four cells: 306

@@ -257,7 +257,7 @@ struct ScriptedHost {
         if (session && nowMs >= sessionFromMs) {
             const bool desync = session->stats().firstDesyncTick >= 0;
             if (!session->finished() && !desync) {
-                while (session->tickDue(us)) session->runTick(online::NetInput{}, us);
+                while (session->tickDue(us)) session->runTick(TickInput{}, us);
             }
             if (session->messageDue(us)) link->send(session->takeMessage(us), Delivery::Unreliable);
             if ((session->finished() || desync) && !asked) {

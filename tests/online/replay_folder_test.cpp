@@ -34,7 +34,7 @@ struct TempFolder {
 };
 
 online::Replay someRound() {
-    std::vector<online::TickInputs> ticks(40);
+    std::vector<TickInputs> ticks(40);
     for (size_t t = 0; t < ticks.size(); ++t) {
         ticks[t][0].action = static_cast<InputAction>(t % 10);
         ticks[t][1].escape = t == ticks.size() - 1;

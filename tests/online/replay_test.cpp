@@ -147,12 +147,12 @@ TEST(ReplayFile, TheTraceRecordedLiveIsWhatTheReplayPrints) {
     const LinkConditions link = linkTable()[1];
     const DuelResult result = playDuel({7, 1, link, 12000}, [&](auto& a, auto& b) {
         a.observeConfirmed([&](int32_t t, const online::NetSnapshot& s, const auto& run) {
-            online::writeTraceRecord(liveA, t < 0 ? "S" : "T", t + 1, s, run);
+            online::writeTraceLine(liveA, t < 0 ? "S" : "T", t + 1, s, run);
             lastA = s;
             ticksA = t + 1;
         });
         b.observeConfirmed([&](int32_t t, const online::NetSnapshot& s, const auto& run) {
-            online::writeTraceRecord(liveB, t < 0 ? "S" : "T", t + 1, s, run);
+            online::writeTraceLine(liveB, t < 0 ? "S" : "T", t + 1, s, run);
         });
     });
     ASSERT_TRUE(result.finished);

@@ -11,7 +11,6 @@
 namespace quindle::test {
 namespace {
 
-using online::NetInput;
 using online::NetMessage;
 using online::RollbackSession;
 using online::SessionSetup;
@@ -24,12 +23,12 @@ struct OneSide {
     explicit OneSide(int delay = 1) : s(SessionSetup{42, 0, 1, delay}, 0) {}
 
     // Runs every tick that falls due up to `ticks` periods from the start.
-    void runUntil(int ticks, NetInput local = {}) {
+    void runUntil(int ticks, TickInput local = {}) {
         for (; now <= ticks * period; now += period / 5) {
             while (s.tickDue(now)) s.runTick(local, now);
         }
     }
-    void tell(int32_t firstTick, std::vector<NetInput> inputs, int32_t senderTick = -1) {
+    void tell(int32_t firstTick, std::vector<TickInput> inputs, int32_t senderTick = -1) {
         NetMessage m;
         m.senderTick = senderTick >= 0 ? senderTick : s.nextTick();
         m.ackTick = -1;
@@ -63,7 +62,7 @@ TEST(RollbackSession, RunsAWindowOfGuessesThenStalls) {
         EXPECT_FALSE(side.s.tickDue(side.now + 100 * period));
         EXPECT_EQ(side.s.confirmedTick(), delay - 1);
 
-        side.tell(delay, std::vector<NetInput>(3, NetInput{}));
+        side.tell(delay, std::vector<TickInput>(3, TickInput{}));
         EXPECT_FALSE(side.s.stalled());
         EXPECT_EQ(side.s.confirmedTick(), delay + 2);
         EXPECT_EQ(side.s.confirmedChecksums().size(), static_cast<size_t>(delay + 3));
@@ -75,7 +74,7 @@ TEST(RollbackSession, GuessesTheLastDirectionButNeverAThrow) {
     OneSide left;
     left.tell(1, {{Left, false}});
     left.runUntil(6);
-    EXPECT_LT(left.s.current().agreed.players[1].position, 11);
+    EXPECT_LT(left.s.current().round.players[1].position, 11);
     EXPECT_EQ(left.s.stats().rollbacks, 0);
 
     // Player 2 is known to throw at tick 1: the guesses after it throw nothing more.
@@ -91,16 +90,15 @@ TEST(RollbackSession, AWrongGuessIsRunAgainToTheStraightRunsState) {
     side.runUntil(6, {Right, false});
     const int32_t ran = side.s.nextTick();
     // Player 2 held Up from tick 1: every guess of None was wrong.
-    side.tell(1, std::vector<NetInput>(static_cast<size_t>(ran - 1), NetInput{Up, false}));
+    side.tell(1, std::vector<TickInput>(static_cast<size_t>(ran - 1), TickInput{Up, false}));
     EXPECT_EQ(side.s.stats().rollbacks, 1);
     EXPECT_EQ(side.s.stats().ticksRunAgain, ran - 1);
 
-    online::NetRound round;
-    online::NetSnapshot straight = round.start(42, 0);
+    online::NetSnapshot straight = online::startNetRound(42, 0);
     for (int32_t t = 0; t < ran; ++t) {
-        const NetInput mine = t == 0 ? NetInput{} : NetInput{Right, false};
-        const NetInput theirs = t == 0 ? NetInput{} : NetInput{Up, false};
-        round.tick(straight, {mine, theirs});
+        const TickInput mine = t == 0 ? TickInput{} : TickInput{Right, false};
+        const TickInput theirs = t == 0 ? TickInput{} : TickInput{Up, false};
+        online::tickNetRound(straight, {mine, theirs});
     }
     EXPECT_EQ(online::checksum(side.s.current()), online::checksum(straight));
     EXPECT_EQ(side.s.confirmedTick(), ran - 1);
@@ -120,7 +118,7 @@ TEST(RollbackSession, CuesOfCorrectedRunsPlayOnceAndOnlyWhileFresh) {
         ASSERT_EQ(side.s.nextTick(), 6);
         side.takeCues();
         EXPECT_EQ(side.cues(1, CueThrow), 1);
-        std::vector<NetInput> theirs(5, NetInput{});
+        std::vector<TickInput> theirs(5, TickInput{});
         theirs[static_cast<size_t>(c.throwTick - 1)] = {Throw, false};
         side.tell(1, theirs);
         side.takeCues();

@@ -23,27 +23,26 @@ TickInputs wrongGuess(const TickInputs& real) {
     return g;
 }
 
-// The recorded round run again with rollbacks, in a workspace that other rounds' ticks have
-// passed through in between.
+// The recorded round run again with rollbacks, with another round's ticks run in
+// between.
 void expectSameWithRollbacks(const RecordedRound& r) {
-    NetRound round, other;
-    NetSnapshot stranger = other.start(9999, 1);
+    NetSnapshot stranger = online::startNetRound(9999, 1);
     std::array<NetSnapshot, window + 1> before;  // state before tick t at [t % 9]
     NetSnapshot s = r.start;
     const int ticks = static_cast<int>(r.inputs.size());
     for (int t = 0; t < ticks; ++t) {
         before[static_cast<size_t>(t % (window + 1))] = s;
-        round.tick(s, r.inputs[static_cast<size_t>(t)]);
+        online::tickNetRound(s, r.inputs[static_cast<size_t>(t)]);
         ASSERT_EQ(online::checksum(s), r.checksums[static_cast<size_t>(t)]) << "tick " << t;
         for (int back = 1; back <= window && back <= t + 1; ++back) {
             const int from = t + 1 - back;
             NetSnapshot again = before[static_cast<size_t>(from % (window + 1))];
             for (int u = from; u <= t; ++u)
-                round.tick(again, wrongGuess(r.inputs[static_cast<size_t>(u)]));
-            round.tick(stranger, {});
+                online::tickNetRound(again, wrongGuess(r.inputs[static_cast<size_t>(u)]));
+            online::tickNetRound(stranger, {});
             again = before[static_cast<size_t>(from % (window + 1))];
             for (int u = from; u <= t; ++u) {
-                round.tick(again, r.inputs[static_cast<size_t>(u)]);
+                online::tickNetRound(again, r.inputs[static_cast<size_t>(u)]);
                 ASSERT_EQ(online::checksum(again), r.checksums[static_cast<size_t>(u)])
                     << "tick " << u << " run again from tick " << from << " after tick " << t;
             }
@@ -75,18 +74,17 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, SyncTestBotRound,
 
 // A built state run by bots to its outcome, recorded as a straight run.
 RecordedRound fromState(const NetSnapshot& start, uint32_t seed) {
-    NetRound round;
     RecordedRound r;
     r.start = start;
     online::Bot one(seed, 1), two(seed + 1, 2);
     NetSnapshot s = start;
-    while (s.agreed.outcome == RoundRunning && s.agreed.tick < 200) {
+    while (s.round.outcome == RoundRunning && s.tick < 200) {
         const TickInputs in{one.decide(s), two.decide(s)};
-        round.tick(s, in);
+        online::tickNetRound(s, in);
         r.inputs.push_back(in);
         r.checksums.push_back(online::checksum(s));
     }
-    r.outcome = s.agreed.outcome;
+    r.outcome = s.round.outcome;
     return r;
 }
 

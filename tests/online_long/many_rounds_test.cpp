@@ -11,7 +11,6 @@ namespace quindle::test {
 namespace {
 
 TEST(ManyRounds, EveryTickRunAgainFromOneToEightTicksBackGivesTheSameChecksums) {
-    NetRound round;
     for (uint32_t seed = 1000; seed < 1040; ++seed) {
         const RecordedRound r = botRound(seed);
         ASSERT_NE(r.outcome, RoundRunning) << seed;
@@ -19,11 +18,11 @@ TEST(ManyRounds, EveryTickRunAgainFromOneToEightTicksBackGivesTheSameChecksums) 
         NetSnapshot s = r.start;
         for (size_t t = 0; t < r.inputs.size(); ++t) {
             before[t % 9] = s;
-            round.tick(s, r.inputs[t]);
+            online::tickNetRound(s, r.inputs[t]);
             const size_t back = 1 + t % 8;
             if (back > t + 1) continue;
             NetSnapshot again = before[(t + 1 - back) % 9];
-            for (size_t u = t + 1 - back; u <= t; ++u) round.tick(again, r.inputs[u]);
+            for (size_t u = t + 1 - back; u <= t; ++u) online::tickNetRound(again, r.inputs[u]);
             ASSERT_EQ(online::checksum(again), r.checksums[t]) << "seed " << seed << " tick " << t;
         }
     }

@@ -135,8 +135,8 @@ void setUpBusyRound(Game& game, int mode, int offsetX, int offsetY) {
     }
     game.round.fadeLevel = 0.0f;
     game.round.fadeState = FadeDone;
-    game.backgroundOffsetX = offsetX;
-    game.backgroundOffsetY = offsetY;
+    game.round.backdrop.offsetX = offsetX;
+    game.round.backdrop.offsetY = offsetY;
 }
 
 // The frames of every scene, drawn through the real platform on the renderer named (a display
@@ -166,8 +166,8 @@ Pictures composeFrames(Platform& real, const char* driver, int scale, std::strin
 
     // The title drifting, the main menu, the closing fade over the title.
     game.save.backgroundOn = 1;
-    game.backgroundOffsetX = 37;
-    game.backgroundOffsetY = -59;
+    game.backdrop.offsetX = 37;
+    game.backdrop.offsetY = -59;
     p.keep = {{90, "title, frame 90"}, {100, "main menu"}, {116, "closing fade, 2nd frame"}};
     p.keys = {{95, vk::Space}, {105, vk::Escape}, {113, vk::Escape}};
     p.stopAfter = 116;

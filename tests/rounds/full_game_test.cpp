@@ -11,7 +11,7 @@
 
 #include "frontend/play_screen.h"
 #include "game/bag_grid.h"
-#include "shell/turn.h"
+#include "round/turn.h"
 #include "shell/startup.h"
 #include "support/harness.h"
 
@@ -67,17 +67,15 @@ private:
         long bestValue = -1000000;
         for (int lane = 1; lane <= 20; ++lane) {
             if (isOccupied(game.grid(n_)[lane + 60])) continue;
-            Game& g = scratch_.game;
-            g.gameMode = game.gameMode;
-            g.grids = game.grids;
-            g.round.players = game.round.players;
+            RoundState g = game.round;
             PlayerState& ps = g.player(n_);
             ps.position = lane;
             ps.action = InputAction::Throw;
             ps.energy = 35;
             const int32_t scoreBefore = ps.score;
             for (int t = 0; t < 120; ++t) {
-                stepPlayerTurn(g, n_);
+                stepPlayerTurn(g, n_, rolls_, cues_, nullptr);
+                cues_.clear();
                 ps.action = InputAction::None;
                 if (ps.phase == Ready) break;
             }
@@ -105,6 +103,8 @@ private:
 
     int n_, left_, right_, up_, down_, throw_;
     TestGame scratch_;
+    PlatformRolls rolls_{scratch_.platform};
+    std::vector<CueEvent> cues_;
 };
 
 class FullGameTest : public ::testing::Test {

@@ -78,8 +78,8 @@ TEST_F(PlayScreenTest, SinglePlayerFrameInItsOrder) {
     p1.level = 7;
     game.round.animCounter = 3;
     game.save.backgroundOn = 1;
-    game.backgroundOffsetX = 5;
-    game.backgroundOffsetY = -3;
+    game.round.backdrop.offsetX = 5;
+    game.round.backdrop.offsetY = -3;
     game.round.fadeLevel = 0.5f;
 
     showRoundFrame(game);
@@ -274,7 +274,7 @@ TEST_F(PlayScreenTest, CompositionsLeaveTheDrawingStateAsTheyFoundIt) {
             if (which == 0)
                 showRoundFrame(game);
             else
-                drawResultScreen(game, BannerWin, BannerLose, "AB", 95);
+                drawResultScreen(game, game.round, BannerWin, BannerLose, "AB", 95);
             hp.drawImage(a.bags, 1, 2, 0);
             const DrawCall& probe = hp.drawLog().back();
             EXPECT_EQ(probe.blend, BlendMode::Masked);
@@ -307,7 +307,7 @@ TEST_F(PlayScreenTest, TheResultScreenIsTheBaseCompositionPlusBannersAndName) {
     const std::vector<DrawCall> base = hp.drawLog();
     hp.clearLogs();
     const int anim = game.round.animCounter;
-    drawResultScreen(game, NoBanner, NoBanner, "", 0);
+    drawResultScreen(game, game.round, NoBanner, NoBanner, "", 0);
     ASSERT_EQ(hp.drawLog().size(), base.size());
     for (size_t i = 0; i < base.size(); ++i)
         EXPECT_EQ(describe(hp.drawLog()[i]), describe(base[i]));
@@ -344,7 +344,7 @@ TEST_F(PlayScreenTest, TheResultScreenIsTheBaseCompositionPlusBannersAndName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " name '" << c.name << "'");
         startRound(c.mode);
-        drawResultScreen(game, c.b1, c.b2, c.name, c.nameRow);
+        drawResultScreen(game, game.round, c.b1, c.b2, c.name, c.nameRow);
         const std::vector<DrawCall> banners = drawsOf(a.winlose);
         ASSERT_EQ(banners.size(), c.banners.size());
         for (size_t i = 0; i < banners.size(); ++i) {

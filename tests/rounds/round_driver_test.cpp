@@ -20,13 +20,13 @@ TEST_F(RoundDriverTest, SetUpResetsBothPlayersAndGridsInEitherMode) {
             game.cueChannel(n) = 77 + n;
         }
         game.round.animCounter = 2;
-        game.backgroundOffsetX = 123;
-        game.backgroundOffsetY = -9;
+        game.round.backdrop.offsetX = 123;
+        game.round.backdrop.offsetY = -9;
         game.round.fadeLevel = 0.25f;
         game.round.fadeState = FadeDone;
         game.round.outcome = Player2GridFull;
         game.round.pauseRequested = 1;
-        game.tickParity = 1;
+        game.round.tickParity = 1;
 
         startRound(mode);
 
@@ -51,21 +51,21 @@ TEST_F(RoundDriverTest, SetUpResetsBothPlayersAndGridsInEitherMode) {
         }
         EXPECT_EQ(game.round.animCounter, 8);
         EXPECT_EQ(game.round.layoutShift, battle ? 0 : 40);
-        EXPECT_EQ(game.backgroundOffsetX, 0);
-        EXPECT_EQ(game.backgroundOffsetY, 0);
-        EXPECT_GE(game.driftDirection, 0);
-        EXPECT_LE(game.driftDirection, 7);
+        EXPECT_EQ(game.round.backdrop.offsetX, 0);
+        EXPECT_EQ(game.round.backdrop.offsetY, 0);
+        EXPECT_GE(game.round.backdrop.direction, 0);
+        EXPECT_LE(game.round.backdrop.direction, 7);
         EXPECT_EQ(game.round.fadeLevel, 1.0f);
         EXPECT_EQ(game.round.fadeState, FadeIn);
         EXPECT_EQ(game.round.outcome, RoundRunning);
         EXPECT_EQ(game.round.pauseRequested, 0);
-        EXPECT_EQ(game.tickParity, 1) << "the parity carries over from round to round";
-        EXPECT_NE(game.round.ticker, 0);
+        EXPECT_EQ(game.round.tickParity, 1) << "the parity carries over from round to round";
+        EXPECT_NE(game.roundTicker, 0);
     }
 }
 
 TEST_F(RoundDriverTest, SetUpDrawsTheFirstBagsAtLevelOneAndNeverASpecialBag) {
-    // The random draws of a set-up: the drift direction, then player 1's two bag draws, then
+    // The rolls of a set-up: the drift direction, then player 1's two bag rolls, then
     // player 2's, both at level 1 whatever the mode.
     int replaced = 0;
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
@@ -77,7 +77,7 @@ TEST_F(RoundDriverTest, SetUpDrawsTheFirstBagsAtLevelOneAndNeverASpecialBag) {
         ASSERT_EQ(log.size(), 5u);
         EXPECT_EQ(log[0].lo, 0);
         EXPECT_EQ(log[0].hi, 7);
-        EXPECT_EQ(game.driftDirection, log[0].result);
+        EXPECT_EQ(game.round.backdrop.direction, log[0].result);
         for (int n = 1; n <= 2; ++n) {
             const RandomCall& widen = log[static_cast<size_t>(2 * n - 1)];
             const RandomCall& kind = log[static_cast<size_t>(2 * n)];
@@ -309,7 +309,7 @@ TEST_F(RoundDriverTest, AnEmptiedHoldWinsOnlyFromLevel20) {
 }
 
 TEST_F(RoundDriverTest, HeldDirectionsCountOnEverySecondTickAcrossRounds) {
-    game.tickParity = 0;
+    game.round.tickParity = 0;
     startRound(SinglePlayer);
     hp.setKeyHeld(vk::Left, true);
     ticks(1);  // parity 1: kept
@@ -318,7 +318,7 @@ TEST_F(RoundDriverTest, HeldDirectionsCountOnEverySecondTickAcrossRounds) {
     EXPECT_EQ(game.player(1).position, 11);
     ticks(1);
     EXPECT_EQ(game.player(1).position, 6);
-    ASSERT_EQ(game.tickParity, 1);
+    ASSERT_EQ(game.round.tickParity, 1);
 
     // The next round goes on from the parity the last one left.
     startRound(SinglePlayer);
@@ -329,15 +329,15 @@ TEST_F(RoundDriverTest, HeldDirectionsCountOnEverySecondTickAcrossRounds) {
     EXPECT_EQ(game.player(1).position, 11);
 
     // A throw is never thinned, even on a tick that drops directions.
-    ASSERT_EQ(game.tickParity, 1);
+    ASSERT_EQ(game.round.tickParity, 1);
     hp.addKeyHits(vk::RightCtrl, 1);
     ticks(1);
-    EXPECT_EQ(game.tickParity, 0);
+    EXPECT_EQ(game.round.tickParity, 0);
     EXPECT_EQ(game.player(1).phase, InFlight);
 }
 
 TEST_F(RoundDriverTest, PlayerTwoIsThinnedByTheSameParityInBattle) {
-    game.tickParity = 0;
+    game.round.tickParity = 0;
     startRound(TwoPlayerBattle);
     hp.setKeyHeld(vk::Left, true);  // player 1: cursor keys
     hp.setKeyHeld('A', true);       // player 2: W, A, S, D
@@ -347,7 +347,7 @@ TEST_F(RoundDriverTest, PlayerTwoIsThinnedByTheSameParityInBattle) {
     ticks(1);
     EXPECT_EQ(game.player(1).position, 11);
     EXPECT_EQ(game.player(2).position, 11);
-    EXPECT_EQ(game.tickParity, 0) << "one flip a tick, not one a player";
+    EXPECT_EQ(game.round.tickParity, 0) << "one flip a tick, not one a player";
 }
 
 TEST_F(RoundDriverTest, PlayerTwoRestsInSinglePlayer) {
@@ -476,25 +476,25 @@ TEST_F(RoundDriverTest, TheFadeInTakes34TicksAndTheFadeOut51Steps) {
     game.round.fadeLevel = 1.0f;
     game.round.fadeState = FadeIn;
     for (int i = 1; i <= 34; ++i) {
-        stepFade(game);
+        stepFade(game.round);
         if (i < 34) {
             EXPECT_GT(game.round.fadeLevel, 0.0f) << i;
         }
     }
     EXPECT_EQ(game.round.fadeLevel, 0.0f);
-    stepFade(game);
+    stepFade(game.round);
     EXPECT_EQ(game.round.fadeLevel, 0.0f);
     EXPECT_EQ(game.round.fadeState, FadeIn);
 
     game.round.fadeState = FadeOut;
     for (int i = 1; i <= 50; ++i) {
-        stepFade(game);
+        stepFade(game.round);
         EXPECT_EQ(game.round.fadeState, FadeOut) << i;
     }
-    stepFade(game);
+    stepFade(game.round);
     EXPECT_EQ(game.round.fadeState, FadeDone);
     EXPECT_EQ(game.round.fadeLevel, 1.0f);
-    stepFade(game);
+    stepFade(game.round);
     EXPECT_EQ(game.round.fadeLevel, 1.0f);
 }
 
@@ -505,10 +505,10 @@ TEST_F(RoundDriverTest, TheBackgroundCreepsOnePixelATickAndSometimesTurns) {
     int turns = 0, kept = 0;
     // Directions just outside the range wrap before the move.
     for (int step = 0; step < 6000; ++step) {
-        if (step == 0) game.driftDirection = -1;
-        if (step == 1) game.driftDirection = 8;
-        const int before = game.driftDirection;
-        const int x = game.backgroundOffsetX, y = game.backgroundOffsetY;
+        if (step == 0) game.backdrop.direction = -1;
+        if (step == 1) game.backdrop.direction = 8;
+        const int before = game.backdrop.direction;
+        const int x = game.backdrop.offsetX, y = game.backdrop.offsetY;
         hp.randomLog().clear();
         stepBackgroundDrift(game);
         const auto& log = hp.randomLog();
@@ -533,9 +533,9 @@ TEST_F(RoundDriverTest, TheBackgroundCreepsOnePixelATickAndSometimesTurns) {
         if (step == 1) {
             EXPECT_EQ(expected, 0);
         }
-        ASSERT_EQ(game.driftDirection, expected);
-        EXPECT_EQ(game.backgroundOffsetX - x, dx[expected]);
-        EXPECT_EQ(game.backgroundOffsetY - y, dy[expected]);
+        ASSERT_EQ(game.backdrop.direction, expected);
+        EXPECT_EQ(game.backdrop.offsetX - x, dx[expected]);
+        EXPECT_EQ(game.backdrop.offsetY - y, dy[expected]);
     }
     EXPECT_GT(turns, 0);
     EXPECT_GT(kept, 0);

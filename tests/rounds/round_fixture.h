@@ -36,7 +36,8 @@ protected:
     void ticks(int n) {
         for (int i = 0; i < n; ++i) {
             PassInput input(hp);
-            runRoundTick(game, input);
+            TickEffects effects;
+            runRoundTick(game, input, effects);
         }
     }
 

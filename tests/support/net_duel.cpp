@@ -150,8 +150,8 @@ DuelResult playDuel(const DuelSetup& setup, const DuelWatch& watch) {
                 stallSince[i] = -1;
             }
         }
-        const bool bothRun = sides[0].current().agreed.outcome == RoundRunning &&
-                             sides[1].current().agreed.outcome == RoundRunning;
+        const bool bothRun = sides[0].current().round.outcome == RoundRunning &&
+                             sides[1].current().round.outcome == RoundRunning;
         if (bothRun) {
             result.largestLead =
                 std::max(result.largestLead, std::abs(sides[0].nextTick() - sides[1].nextTick()));

@@ -48,7 +48,7 @@ struct DuelResult {
     online::SessionStats statsA, statsB;
     // What a replay of each side needs: the start's parity and the confirmed inputs.
     int32_t parity = 0;
-    std::vector<online::TickInputs> inputsA, inputsB;
+    std::vector<TickInputs> inputsA, inputsB;
 };
 
 // Called once both sessions exist, before the first tick: to watch them.

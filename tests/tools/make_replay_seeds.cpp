@@ -13,14 +13,13 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const int lengths[] = {0, 5, 60, 400, 3000};
     for (int i = 0; i < 5; ++i) {
-        NetRound round;
         const uint32_t seed = static_cast<uint32_t>(i + 1);
-        NetSnapshot s = round.start(seed, i & 1);
+        NetSnapshot s = online::startNetRound(seed, i & 1);
         Bot one(seed, 1), two(seed + 9, 2);
         std::vector<TickInputs> ticks;
-        while (static_cast<int>(ticks.size()) < lengths[i] && s.agreed.outcome == 0) {
+        while (static_cast<int>(ticks.size()) < lengths[i] && s.round.outcome == 0) {
             const TickInputs in{one.decide(s), two.decide(s)};
-            round.tick(s, in);
+            online::tickNetRound(s, in);
             ticks.push_back(in);
         }
         const std::vector<uint8_t> bytes =

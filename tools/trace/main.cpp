@@ -13,7 +13,7 @@
 #include "online/replay_file.h"
 #include "online/replay_trace.h"
 #include "shell/command_line.h"
-#include "trace_replay.h"
+#include "script_run.h"
 #include "trace_script.h"
 
 namespace {
@@ -62,9 +62,9 @@ int traceReplayFile(const std::string& path) {
     const std::string problem = playReplay(*read.replay);
     if (!problem.empty()) return refuse(problem);
     NetSnapshot last;
-    playReplay(*read.replay, true,
-               [&last](int32_t tick, const NetSnapshot& s, const TickRecord& run) {
-                   writeTraceRecord(std::cout, tick < 0 ? "S" : "T", tick + 1, s, run);
+    playReplay(*read.replay,
+               [&last](int32_t tick, const NetSnapshot& s, const quindle::TickEffects& run) {
+                   writeTraceLine(std::cout, tick < 0 ? "S" : "T", tick + 1, s, run);
                    last = s;
                });
     writeTraceEnd(std::cout, static_cast<int>(read.replay->ticks()), last);
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
 
     // The whole trace is composed first, so nothing reaches standard output when it fails.
     std::ostringstream trace;
-    replay(*parsed.script, trace);
+    runScript(*parsed.script, trace);
     std::cout << trace.str();
     std::cout.flush();
     return std::cout ? 0 : 1;

@@ -1,4 +1,4 @@
-// Reading a replay script: one command a line, every number checked before anything runs.
+// Reading a trace script: one command a line, every number checked before anything runs.
 #include "trace_script.h"
 
 #include <charconv>

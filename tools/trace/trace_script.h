@@ -1,4 +1,4 @@
-// A replay script: the round's settings, then the ticks and drawings to run, as read and
+// A trace script: the round's settings, then the ticks and drawings to run, as read and
 // checked line by line before anything runs.
 #pragma once
 

@@ -1,5 +1,5 @@
-// Replaying a script on the headless platform with the round driver's own set-up, tick and
-// drawing, writing one trace record per step.
+// Running a script on the headless platform with the round driver's own set-up, tick and
+// drawing, writing one trace line per step.
 #pragma once
 
 #include <ostream>
@@ -9,6 +9,6 @@
 namespace quindle::trace {
 
 // Runs the script and writes the whole trace: S, then T n or D per step, then E.
-void replay(const Script& script, std::ostream& out);
+void runScript(const Script& script, std::ostream& out);
 
 }  // namespace quindle::trace

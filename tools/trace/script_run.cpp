@@ -1,7 +1,7 @@
-// Replaying a script: setUpRound once after the settings, runRoundTick for each tick (each its
+// Running a script: setUpRound once after the settings, runRoundTick for each tick (each its
 // own pass of the round loop) and the round's frame step and picture for each drawing, with the
-// state, random draws and cues after every step.
-#include "trace_replay.h"
+// state, rolls and cues after every step.
+#include "script_run.h"
 
 #include <string>
 #include <vector>
@@ -20,12 +20,10 @@ namespace {
 constexpr int windowed = 0, frameRate = 60;
 constexpr int joyThrowButton = 0;
 
-class Replay {
+class ScriptRun {
 public:
-    Replay(const Script& script, std::ostream& out)
-        : platform(options()), game(platform), script_(script), out_(out) {
-        game.cueLog = &cues_;
-    }
+    ScriptRun(const Script& script, std::ostream& out)
+        : platform(options()), game(platform), script_(script), out_(out) {}
 
     void run() {
         platform.openGraphics(screenWidth, screenHeight, windowed, frameRate);
@@ -35,21 +33,21 @@ public:
         game.save.controlSchemeP2 = script_.schemeP2;
         game.save.recordCounters = script_.counters;
         game.endlessEnergy = script_.endless;
-        game.tickParity = script_.parity;
+        game.round.tickParity = script_.parity;
         platform.seedRandom(script_.seed);
         forgetEvents();
 
         setUpRound(game);
-        record("S");
+        writeLine("S");
 
         int tickNumber = 0;
         for (const Step& step : script_.steps) {
             if (step.kind == Step::Draw) {
                 showRoundFrame(game);
-                record("D");
+                writeLine("D");
             } else {
                 runTick(step.input);
-                record("T " + std::to_string(++tickNumber));
+                writeLine("T " + std::to_string(++tickNumber));
             }
         }
 
@@ -77,13 +75,14 @@ private:
                 platform.addJoyHits(port, joyThrowButton, in.buttonPresses[port]);
         }
         PassInput input(platform);
-        runRoundTick(game, input);
+        runRoundTick(game, input, effects_);
+        cues_ = effects_.cues;
         // Held keys and axes last for this tick only; presses not asked for stay pending.
         for (int key : in.held) platform.setKeyHeld(key, false);
         for (int port = 0; port < joypadPorts; ++port) platform.setJoyAxes(port, 0.0f, 0.0f);
     }
 
-    void record(const std::string& head) {
+    void writeLine(const std::string& head) {
         out_ << head << " out=" << game.round.outcome << " p1=";
         online::writeTracePlayer(out_, game.player(1));
         out_ << " g1=";
@@ -122,11 +121,12 @@ public:
 private:
     const Script& script_;
     std::ostream& out_;
+    TickEffects effects_;
     std::vector<CueEvent> cues_;
 };
 
 }  // namespace
 
-void replay(const Script& script, std::ostream& out) { Replay(script, out).run(); }
+void runScript(const Script& script, std::ostream& out) { ScriptRun(script, out).run(); }
 
 }  // namespace quindle::trace
