@@ -81,8 +81,9 @@ serve: web
 test-web: web
 	node web/test/play_test.js $(WEB)
 
-bench-web: web
-	bash bench/web $(WEB)
+# Builds a page of its own (build-web-bench/), so the one make serve shows stays.
+bench-web: web-deps
+	bash bench/web
 
 assets-preview: all
 	$(BUILD)/tools/make-assets/make-assets --preview $(BUILD)/preview
@@ -90,4 +91,4 @@ assets-preview: all
 # Removes the build folders (the normal, sanitizer, fuzzing and package builds) and the
 # packages made here.
 clean:
-	rm -rf $(BUILD) build build-sanitize build-fuzz build-deb build-web fuzz-out quindle_*.deb
+	rm -rf $(BUILD) build build-sanitize build-fuzz build-deb build-web build-web-bench fuzz-out quindle_*.deb

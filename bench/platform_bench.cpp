@@ -138,7 +138,7 @@ void BM_HeavyFrame(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
             p.drawImage(pics.screen, 0, 0, 0);
-            p.flushDrawing();
+            p.finishFrame();
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                rounds;
@@ -162,7 +162,7 @@ void BM_HeavyFrame(benchmark::State& state) {
         p.setDrawColour(0, 0, 0);
         p.setDrawAlpha(0.5f);
         p.drawRect(0, 0, 640, 480);
-        p.flushDrawing();
+        p.finishFrame();
         offset = (offset + 1) % tileSize;
         ++frames;
     }

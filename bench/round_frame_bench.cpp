@@ -65,9 +65,8 @@ void BM_FullScreenCopy(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        p.forgetDrawnPixels();  // else the same picture again would be drawn no more
         p.drawImage(opaque, 0, 0, 0);
-        p.flushDrawing();
+        p.finishFrame();
     }
 }
 BENCHMARK(BM_FullScreenCopy);
@@ -87,7 +86,7 @@ void BM_HeaviestRoundFrame(benchmark::State& state) {
     for (auto _ : state) {
         driftOneStep(t->game);
         showRoundFrame(t->game);
-        t->platform.flushDrawing();
+        t->platform.finishFrame();
     }
 }
 BENCHMARK(BM_HeaviestRoundFrame);
@@ -109,7 +108,7 @@ void BM_HeaviestFadingFrame(benchmark::State& state) {
             stepFade(t->game.round);
         }
         showRoundFrame(t->game);
-        t->platform.flushDrawing();
+        t->platform.finishFrame();
     }
 }
 BENCHMARK(BM_HeaviestFadingFrame);
@@ -127,7 +126,7 @@ void BM_OpeningFadeFrame(benchmark::State& state) {
         round.fadeLevel -= 0.03f;
         if (round.fadeLevel <= 0.0f) round.fadeLevel = 0.97f;
         showRoundFrame(t->game);
-        t->platform.flushDrawing();
+        t->platform.finishFrame();
     }
 }
 BENCHMARK(BM_OpeningFadeFrame);
@@ -141,7 +140,7 @@ void BM_SinglePlayerFrame(benchmark::State& state) {
     for (auto _ : state) {
         driftOneStep(t->game);
         showRoundFrame(t->game);
-        t->platform.flushDrawing();
+        t->platform.finishFrame();
     }
 }
 BENCHMARK(BM_SinglePlayerFrame);
@@ -153,7 +152,7 @@ void BM_TitleFrame(benchmark::State& state) {
     for (auto _ : state) {
         driftOneStep(t->game);
         drawTitleBackdrop(t->game, 1.0f);
-        t->platform.flushDrawing();
+        t->platform.finishFrame();
     }
 }
 BENCHMARK(BM_TitleFrame);

@@ -20,7 +20,6 @@ target_link_options(quindle PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   # The page starts the game on the player's click (browsers allow sound only after one).
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain
-  -lidbfs.js
   "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js"
   "--preload-file=${QUINDLE_WEB_ASSETS}/Graphics@/game/Graphics"
   "--preload-file=${QUINDLE_WEB_ASSETS}/Audio@/game/Audio")

@@ -40,7 +40,7 @@ Canvas::Canvas(int width, int height)
 Canvas::~Canvas() { detach(); }
 
 void Canvas::attach(SDL_Renderer* renderer, uint32_t targetFormat) {
-    if (impl_->painter) impl_->painter->settle();  // onto the renderer it was drawn for
+    finishFrame();  // onto the renderer it was drawn for
     impl_->painter.reset();
     impl_->cache.dropAll(impl_->renderer != nullptr);
     impl_->renderer = renderer;
@@ -69,7 +69,7 @@ void Canvas::destinationChanged() {
 }
 
 void Canvas::setSize(int width, int height) {
-    if (impl_->painter) impl_->painter->settle();
+    finishFrame();
     width_ = width;
     height_ = height;
     makePainter();
@@ -82,7 +82,7 @@ void Canvas::makePainter() {
     m.painter.reset();
     m.cache.dropAll(m.renderer != nullptr);
     if (m.renderer)
-        m.painter = makeSoftwarePainter(
+        m.painter = std::make_unique<Painter>(
             m.renderer, m.format, width_, height_,
             [impl = impl_.get()] { return impl->surfaceSource ? impl->surfaceSource() : nullptr; },
             m.cache);
@@ -142,8 +142,8 @@ void Canvas::clear() {
                           channel(state_.clearB));
 }
 
-void Canvas::settle() const {
-    if (impl_->painter) impl_->painter->settle();
+void Canvas::finishFrame() {
+    if (impl_->painter) impl_->painter->finish();
 }
 
 namespace {

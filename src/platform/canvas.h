@@ -43,8 +43,7 @@ public:
     // After the renderer's target was switched away and back: sets the clip rectangle again.
     void restoreClip();
     // After the renderer's target was switched to another picture of the same format, or its
-    // pixels were made anew: what it holds is not known to be the clear colour, nor the frame
-    // drawn before, so the next frame is drawn whole.
+    // pixels were made anew: what it holds is not known to be the clear colour.
     void destinationChanged();
     // The pixels a software renderer draws on, where the platform can hand them over (null when
     // it cannot at the moment): pictures are then copied straight onto them instead of going
@@ -61,14 +60,13 @@ public:
     void setDrawAlpha(float opacity);
     void setBlendMode(BlendMode mode);
     void setViewport(int x, int y, int width, int height);
-    // Clears the whole back buffer; a software renderer holds it back until something is drawn
-    // that does not cover the whole screen, or until settle.
+    // Clears the whole back buffer; it is held back until something is drawn that does not
+    // cover the whole screen, or until the frame is finished.
     void clear();
-    // Carries out the drawing still held back (a clear, a background copy, a frame in a format
-    // copied as memory, put off whole so that only what changed since the frame before is
-    // drawn again where that frame still stands in the pixels): before the frame's pixels are
-    // read or shown.
-    void settle() const;
+    // Finishes the frame: the drawing still held back (a clear, a background copy) and what the
+    // renderer queued go onto the pixels. Where a frame is shown, and before a test reads it;
+    // nothing reads the pixels of a frame not finished.
+    void finishFrame();
     void drawImage(ImageRef image, int x, int y, int frame);
     void tileImage(ImageRef image, int x, int y, int frame);
     void drawRect(int x, int y, int width, int height);

@@ -36,16 +36,14 @@ Made* PictureCache::find(const MadeKey& key) {
 Made* PictureCache::add(const MadeKey& key, Made made) {
     made.bytes += made.pixels.size() * 4 + sizeof(Made);
     for (const auto& row : made.spans) made.bytes += row.size() * sizeof(row[0]);
-    made.bytes += made.rowBits.size() * sizeof(uint64_t);
     if (made.texture) made.bytes += static_cast<size_t>(made.width) * made.height * 4;
-    if (made.surface) made.bytes += static_cast<size_t>(made.width) * made.height * 4;
     while (bytes_ + made.bytes > budget) {
         auto oldest = made_.end();
         for (auto it = made_.begin(); it != made_.end(); ++it) {
-            if ((pinned_ && it->first == pin_) || it->second.lastUse >= heldFrom_) continue;
+            if (pinned_ && it->first == pin_) continue;
             if (oldest == made_.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
         }
-        if (oldest == made_.end()) break;  // all of it held: over budget until let go
+        if (oldest == made_.end()) break;  // only the pinned entry: over budget until let go
         bytes_ -= oldest->second.bytes;
         release(oldest->second, true);
         made_.erase(oldest);
@@ -58,9 +56,7 @@ Made* PictureCache::add(const MadeKey& key, Made made) {
 
 void PictureCache::release(Made& made, bool rendererAlive) {
     if (made.texture && rendererAlive) SDL_DestroyTexture(made.texture);
-    if (made.surface) SDL_FreeSurface(made.surface);
     made.texture = nullptr;
-    made.surface = nullptr;
 }
 
 void PictureCache::pin(const MadeKey* key) {
@@ -68,11 +64,8 @@ void PictureCache::pin(const MadeKey* key) {
     if (key) pin_ = *key;
 }
 
-void PictureCache::holdUsed(bool on) { heldFrom_ = on ? clock_ + 1 : UINT64_MAX; }
-
 void PictureCache::dropAll(bool rendererAlive) {
     pinned_ = false;
-    heldFrom_ = UINT64_MAX;
     for (auto& [key, made] : made_) release(made, rendererAlive);
     made_.clear();
     bytes_ = 0;

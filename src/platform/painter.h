@@ -1,6 +1,6 @@
 // How the canvas's draws go onto pixels: the decision of how a picture is drawn, the one cache
-// of what is made from pictures for drawing, and the painter contract with its software
-// painter (SDL's software renderer on a picture in memory, with copies straight onto it).
+// of what is made from pictures for drawing, and the painter (SDL's software renderer on a
+// picture in memory, with copies straight onto it).
 #pragma once
 
 #include <SDL.h>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -67,13 +68,8 @@ struct PictureDraw {
 // What a painter made from a picture for drawing it one way.
 struct Made {
     SDL_Texture* texture = nullptr;
-    SDL_Surface* surface = nullptr;                       // a run-length picture for SDL's blit
     std::vector<uint32_t> pixels;                         // in the frame's format
     std::vector<std::vector<std::pair<int, int>>> spans;  // each row's opaque [start, end)
-    // The same pixels as rows of bits, rowWords words a row: bit (x & 63) of word (x >> 6)
-    // stands for column x.
-    std::vector<uint64_t> rowBits;
-    int rowWords = 0;
     int width = 0, height = 0;
     size_t bytes = 0;
     uint64_t lastUse = 0;
@@ -109,9 +105,6 @@ public:
     // The entry that stays whatever the budget until unpinned (null): a background held back
     // draws from it at the next picture.
     void pin(const MadeKey* key);
-    // While on, what is used from now on stays whatever the budget: a frame whose drawing is
-    // put off until it is shown draws from what it looked up as it was given.
-    void holdUsed(bool on);
     ~PictureCache() { dropAll(false); }
 
 private:
@@ -122,36 +115,108 @@ private:
     uint64_t clock_ = 0;
     bool pinned_ = false;
     MadeKey pin_{};
-    uint64_t heldFrom_ = UINT64_MAX;  // entries last used at or after this stay
-};
-
-class Painter {
-public:
-    virtual ~Painter() = default;
-    // The frame's format takes pictures as plain memory copies.
-    virtual bool copiesMemory() const = 0;
-    // The clip rectangle of the draws that follow (within the target, never empty).
-    virtual void setClip(const SDL_Rect& clip) = 0;
-    // Fills the whole target, whatever the clip rectangle.
-    virtual void clear(uint32_t rgb) = 0;
-    virtual void image(const PictureDraw& draw) = 0;
-    // Covers the clip rectangle with copies of the frame, one with its corner on (x, y).
-    virtual void tile(const PictureDraw& draw) = 0;
-    // A rectangle inside the clip rectangle in the draw colour and opacity (0..255).
-    virtual void rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
-                      uint8_t alpha) = 0;
-    // Carries out what is held back, before the pixels are read or shown.
-    virtual void settle() = 0;
-    // The target holds pixels the painter does not know (another target of the same format).
-    virtual void destinationChanged() {}
 };
 
 // SDL's software renderer: pictures made once in the frame's own format and copied as memory
 // or as spans straight onto the frame's pixels where they are at hand (surface gives them, null
 // when it cannot at the moment), the rest through the renderer with tint and opacity baked in.
-std::unique_ptr<Painter> makeSoftwarePainter(SDL_Renderer* renderer, Uint32 format, int width,
-                                             int height, std::function<SDL_Surface*()> surface,
-                                             PictureCache& cache);
+// A clear and a background copied from a sheet are held back until something is drawn that
+// does not cover them, or until the frame is finished. In the frame's format that the painter
+// blends fades in by its own loop, the whole frame is put off until it is finished: a frame
+// that draws what the last one drew under another full-screen fade (the end of a round, where
+// nothing moves) is one blend of the picture set aside beneath the last fade.
+class Painter {
+public:
+    Painter(SDL_Renderer* renderer, Uint32 format, int width, int height,
+            std::function<SDL_Surface*()> surface, PictureCache& cache);
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // The frame's format takes pictures as plain memory copies.
+    bool copiesMemory() const;
+    // The clip rectangle of the draws that follow (within the target, never empty).
+    void setClip(const SDL_Rect& clip);
+    // Fills the whole target, whatever the clip rectangle.
+    void clear(uint32_t rgb);
+    void image(const PictureDraw& draw);
+    // Covers the clip rectangle with copies of the frame, one with its corner on (x, y).
+    void tile(const PictureDraw& draw);
+    // A rectangle inside the clip rectangle in the draw colour and opacity (0..255).
+    void rect(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+              uint8_t alpha);
+    // Carries out what is held back and what the renderer queued: the frame's pixels are then
+    // all in the target, to be shown or read.
+    void finish();
+    // The target holds pixels the painter does not know (another target of the same format).
+    void destinationChanged();
+
+private:
+    // Nothing drawn since the last clear: every pixel is `colour`, the clear itself perhaps
+    // still held back.
+    struct Blank {
+        bool blank = false;
+        bool pending = false;
+        uint32_t colour = 0;
+    };
+    // A background copied from a sheet straight onto the frame, held back like a clear: a
+    // picture drawn as runs next leaves out the pixels it covers itself.
+    struct HeldSheet {
+        MadeKey key;
+        int frameHeight;
+        int srcX, srcY;
+        SDL_Rect area;
+    };
+    // One draw put off until the frame is finished.
+    struct Op {
+        enum class Kind : uint8_t { Clear, Image, Tile, Rect } kind;
+        SDL_Rect clip;
+        PictureDraw draw{};  // an image or a tile
+        SDL_Rect area{};     // a rectangle, inside the clip rectangle
+        BlendMode blend = BlendMode::Masked;
+        uint8_t r = 0, g = 0, b = 0, alpha = 255;
+        uint32_t rgb = 0;  // a clear
+    };
+    static bool same(const Op& a, const Op& b);
+    bool putsOff() const { return format_ == SDL_PIXELFORMAT_RGB888; }
+    // A translucent rectangle over the whole screen: a fade.
+    bool isFade(const Op& op) const;
+    // Draws a put-off draw; `before` is the one drawn just before it in the frame, if any.
+    void play(const Op& op, const Op* before);
+    void clearNow(uint32_t rgb);
+    void imageNow(const PictureDraw& d);
+    void tileNow(const PictureDraw& d);
+    void rectNow(const SDL_Rect& area, BlendMode blend, uint8_t r, uint8_t g, uint8_t b,
+                 uint8_t alpha);
+    void useClip(const SDL_Rect& clip);
+
+    void tileThroughRenderer(const PictureDraw& d);
+    void settle();
+    void settleClear();
+    SDL_Surface* directSurface() const;
+    const Made* runsOf(const PictureDraw& d, const SDL_PixelFormat& like);
+    const Made* copyOf(const PictureDraw& d);
+    // The sheet for tiling the frame over a whole clip rectangle with opaque pixels only (its
+    // holes filled with the blank colour when drawn on a freshly cleared screen); null where
+    // tiling it leaves pixels that blend or show what lies beneath.
+    const Made* sheetFor(const PictureDraw& d, MadeKey& key);
+    bool tileFromSheet(const PictureDraw& d);
+    void copyHeldSheet(SDL_Surface* onto, const Made* over, int x, int y);
+    void copyHeldSheetByRenderer();
+
+    SDL_Renderer* renderer_;
+    Uint32 format_;
+    int width_, height_;
+    std::function<SDL_Surface*()> surface_;
+    PictureCache& cache_;
+    SDL_Rect clip_{};
+    Blank blank_;
+    std::optional<HeldSheet> held_;
+    std::vector<Op> ops_;       // the frame put off so far
+    std::vector<Op> lastOps_;   // the last finished frame's, but for its fade
+    // The pixels beneath the last frame's fade (rows width_ pixels long), while the frames
+    // since drew the same; empty otherwise.
+    std::vector<uint32_t> unfaded_;
+};
 
 // The way through the renderer: the frame of a texture (made for the draw's way)
 // copied with the mode, tint and opacity the way leaves to the renderer.

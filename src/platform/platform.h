@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,6 +161,10 @@ public:
     // True where the last picture stays in view after endProgram (a web page, whose canvas
     // keeps it until reloaded), so the game leaves a farewell there rather than a black screen.
     virtual bool keepsPictureAfterQuit() const { return false; }
+    // Where a player can leave without quitting (a web page's tab hidden, reloaded or closed),
+    // the platform calls writeSave as they leave; it writes the save as quitting does. Where the
+    // only way out is quitting, nothing calls it.
+    virtual void whenLeftWithoutQuitting(std::function<void()> writeSave) { (void)writeSave; }
     virtual std::string lastError() const = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/game_files.h"
 #include "platform/net_addresses.h"
@@ -126,11 +127,17 @@ public:
     TickerRef createTicker(int hertz) override {
 #ifdef __EMSCRIPTEN__
         pauseOnNextTick_ = pageHidden_;  // a fresh ticker (a new round, a resume) starts afresh
+        web::roundRunning(++runningTickers_ > 0);
 #endif
         return clock_.createTicker(hertz);
     }
     int waitTicker(TickerRef ticker) override;
-    void stopTicker(TickerRef ticker) override { clock_.stopTicker(ticker); }
+    void stopTicker(TickerRef ticker) override {
+        clock_.stopTicker(ticker);
+#ifdef __EMSCRIPTEN__
+        if (runningTickers_ > 0) web::roundRunning(--runningTickers_ > 0);
+#endif
+    }
     int randomInt(int lo, int hi) override { return random_.between(lo, hi); }
     void seedRandom(uint32_t seed) override { random_.seed32(seed); }
 
@@ -154,6 +161,9 @@ public:
     [[noreturn]] void endProgram(int status) override;
 #ifdef __EMSCRIPTEN__
     bool keepsPictureAfterQuit() const override { return true; }
+    void whenLeftWithoutQuitting(std::function<void()> writeSave) override {
+        web::whenLeft(std::move(writeSave));
+    }
 #endif
     std::string lastError() const override { return lastError_; }
 
@@ -182,6 +192,8 @@ private:
     // page, so its ticks would otherwise come back in one burst).
     bool pageHidden_ = false;
     bool pauseOnNextTick_ = false;
+    // Tickers run only in rounds (and replays): while one runs, leaving the page asks first.
+    int runningTickers_ = 0;
 #endif
 };
 

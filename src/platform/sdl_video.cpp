@@ -262,7 +262,7 @@ bool SdlVideo::open(int width, int height, int depth, int hertz, std::string& er
 }
 
 void SdlVideo::showTarget() {
-    canvas_.settle();
+    canvas_.finishFrame();
     frameBegun_ = false;
     if (destination_ == Destination::Window) {
         // The window changed under a frame drawn into it (its pixels are new, or of another

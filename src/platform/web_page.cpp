@@ -5,6 +5,8 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 // EM_ASM names its arguments $0, $1, ...
 #pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 
@@ -18,6 +20,19 @@ void saveWritten() {
     });
 }
 
+namespace {
+std::function<void()>& leaveWriter() {
+    static std::function<void()> writer;
+    return writer;
+}
+}  // namespace
+
+void whenLeft(std::function<void()> writeSave) { leaveWriter() = std::move(writeSave); }
+
+void roundRunning(bool running) {
+    EM_ASM({ Module.quindleInRound = !!$0; }, running ? 1 : 0);
+}
+
 void halt(int status) {
     EM_ASM({
         if (Module.quindleEnded) Module.quindleEnded($0);
@@ -28,5 +43,11 @@ void halt(int status) {
 }
 
 }  // namespace quindle::web
+
+// Called by the page (web/page.js) as it is left. It runs between two of the game's sleeps, so
+// the save it writes is one the game had finished; the write itself never sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE void quindle_page_left() {
+    if (quindle::web::leaveWriter()) quindle::web::leaveWriter()();
+}
 
 #endif

@@ -255,6 +255,7 @@ void runGame(Game& game) {
     askDisplayMode(game);
     p.seedRandom(static_cast<uint32_t>(p.millisecs()));
     loadSaveData(game);
+    p.whenLeftWithoutQuitting([&game] { writeSaveData(game); });
     loadAssets(game);
     showSplash(game);
 

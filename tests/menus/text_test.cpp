@@ -158,6 +158,7 @@ TEST_F(TextTest, GlyphsReachThePictureAndOverlapWithoutHidingEachOther) {
     // Somewhere in each 14 x 10 cell the white glyph shows, and the screen around stays black.
     auto litIn = [&](int x0, int x1) {
         int lit = 0;
+        p.finishFrame();
         for (int y = 200; y < 210; ++y)
             for (int x = x0; x < x1; ++x) lit += p.backPixel(x, y) != 0 ? 1 : 0;
         return lit;

@@ -91,6 +91,7 @@ TEST_F(Drawing, BlendModesWithTintAndOpacity) {
             p.drawImage(c.image, 100, 50, 0);
         else
             p.drawRect(100, 50, 4, 4);
+        p.finishFrame();
         EXPECT_TRUE(near(p.backPixel(101, 51), c.want)) << c.what;
         EXPECT_EQ(p.backPixel(104, 51), backdrop) << c.what << ": nothing beyond the picture";
     }
@@ -110,6 +111,7 @@ TEST_F(Drawing, AFadeThroughManyOpacitiesAndTintsStaysExact) {
             p.drawImage(image, 7, 7, 0);
             const uint32_t tinted = mixRgb(source, 0, grey / 255.0);
             // Tint and opacity each round down once: a step more than a single blend.
+            p.finishFrame();
             ASSERT_TRUE(near(p.backPixel(8, 8), mixRgb(tinted, backdrop, alpha), 3))
                 << "step " << step << " round " << round;
         }
@@ -128,6 +130,7 @@ TEST_F(Drawing, MaskColourMakesPixelsTransparentOnlyInPicturesWithoutAlpha) {
         p.setBlendMode(blend);
         p.drawImage(rgb, 10, 10, 0);
         p.drawImage(rgba, 10, 20, 0);
+        p.finishFrame();
         EXPECT_EQ(p.backPixel(10, 10), backdrop) << mode;
         EXPECT_EQ(p.backPixel(11, 10), 0xFE00FFu) << mode;
         EXPECT_EQ(p.backPixel(10, 20), key) << mode << ": its own alpha says opaque";
@@ -139,6 +142,7 @@ TEST_F(Drawing, MaskColourMakesPixelsTransparentOnlyInPicturesWithoutAlpha) {
     clearTo(backdrop);
     p.setBlendMode(BlendMode::Masked);
     p.drawImage(later, 0, 0, 0);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(0, 0), key);
     EXPECT_EQ(p.backPixel(1, 0), backdrop);
 }
@@ -156,6 +160,7 @@ TEST_F(Drawing, StripsAreCutLeftToRightThenTopToBottom) {
     clearTo(0);
     for (int frame = 0; frame < 6; ++frame) p.drawImage(strip, frame * 10, 0, frame);
     for (int frame = 0; frame < 5; ++frame) {
+        p.finishFrame();
         EXPECT_EQ(p.backPixel(frame * 10, 0), static_cast<uint32_t>(frame + 2)) << frame;
         EXPECT_EQ(p.backPixel(frame * 10 + 1, 1), static_cast<uint32_t>(frame + 2)) << frame;
         EXPECT_EQ(p.backPixel(frame * 10 + 2, 0), 0u) << frame << ": one cell wide";
@@ -163,6 +168,7 @@ TEST_F(Drawing, StripsAreCutLeftToRightThenTopToBottom) {
     EXPECT_EQ(p.backPixel(50, 0), 0u) << "frame 5 does not exist: nothing drawn";
     p.drawImage(strip, 60, 0, -1);
     p.drawImage(0, 60, 0, 0);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(60, 0), 0u);
 
     EXPECT_EQ(p.loadImageStrip("strip.png", 2, 2, 2, 5), 0) << "7 cells asked of 6";
@@ -179,6 +185,7 @@ TEST_F(Drawing, ViewportClipsEveryDrawButNotTheClear) {
     p.drawRect(0, 0, 640, 480);
     p.setDrawColour(255, 255, 255);
     p.drawImage(white, 12, 22, 0);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(10, 20), 0xFF0000u);
     EXPECT_EQ(p.backPixel(14, 23), 0xFFFFFFu);
     EXPECT_EQ(p.backPixel(9, 20), 0u);
@@ -189,6 +196,7 @@ TEST_F(Drawing, ViewportClipsEveryDrawButNotTheClear) {
     // The viewport keeps the screen's origin: drawing at (0, 0) is not moved into it.
     p.setViewport(0, 0, 4, 4);
     p.drawImage(white, -6, -6, 0);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(1, 1), 0xFFFFFFu);
     EXPECT_EQ(p.backPixel(2, 2), 0u);
 
@@ -196,15 +204,18 @@ TEST_F(Drawing, ViewportClipsEveryDrawButNotTheClear) {
     p.drawRect(0, 0, 640, 480);
     p.setViewport(5, 5, 0, 10);
     p.drawRect(0, 0, 640, 480);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(5, 5), 0u);
 
     p.setViewport(600, 460, 100, 100);  // partly off: clipped to the screen
     p.drawRect(0, 0, 640, 480);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(639, 479), 0xFFFFFFu);
     EXPECT_EQ(p.backPixel(599, 479), 0u);
 
     p.setViewport(200, 200, 10, 10);
     clearTo(0x00FF00);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(0, 0), 0x00FF00u) << "the clear fills the whole back buffer";
 }
 
@@ -231,6 +242,7 @@ TEST_F(Drawing, TilesCoverTheViewportFromAnyOffset) {
         clearTo(0);
         p.setViewport(0, 0, 640, 480);
         p.tileImage(tile, x, y, 0);
+        p.finishFrame();
         for (auto [sx, sy] : {std::pair{0, 0}, {1, 0}, {2, 1}, {639, 479}, {320, 241}, {5, 7}})
             ASSERT_EQ(p.backPixel(sx, sy), expected(sx, sy, x, y))
                 << "offset " << x << "," << y << " at " << sx << "," << sy;
@@ -238,6 +250,7 @@ TEST_F(Drawing, TilesCoverTheViewportFromAnyOffset) {
         clearTo(0);
         p.setViewport(101, 50, 7, 3);
         p.tileImage(tile, x, y, 0);
+        p.finishFrame();
         EXPECT_EQ(p.backPixel(101, 50), expected(101, 50, x, y));
         EXPECT_EQ(p.backPixel(107, 52), expected(107, 52, x, y));
         EXPECT_EQ(p.backPixel(100, 50), 0u);
@@ -247,6 +260,7 @@ TEST_F(Drawing, TilesCoverTheViewportFromAnyOffset) {
     p.setViewport(0, 0, 640, 480);
     clearTo(0);
     p.tileImage(tile, 0, 0, 1);  // a frame the image does not have
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(0, 0), 0u);
 }
 
@@ -264,10 +278,12 @@ TEST_F(Drawing, FarAwayImagesAndRectanglesDrawNothing) {
         p.drawRect(x, y, INT_MAX, INT_MAX);
     }
     p.drawRect(0, 0, -5, 10);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(0, 0), 0xFFFFFFu) << "the huge rectangle from (-8, 0) covers it";
     clearTo(0);
     p.drawRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     p.drawImage(white, 639, 479, 0);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(0, 0), 0u);
     EXPECT_EQ(p.backPixel(639, 479), 0xFFFFFFu);
 }
@@ -318,6 +334,7 @@ TEST(DrawingDepth, SixteenBitsQuantiseThePicture) {
     EXPECT_EQ((got >> 16) >> 3, 0x13u >> 3);
     EXPECT_EQ(((got >> 8) & 255) >> 2, 0x57u >> 2);
     EXPECT_EQ((got & 255) >> 3, 0x9Bu >> 3);
+    p.finishFrame();
     EXPECT_EQ(p.backPixel(0, 0), got);
 }
 

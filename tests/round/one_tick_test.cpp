@@ -119,7 +119,9 @@ TEST(OneTick, EveryRoundFadesByItsTicks) {
         r.fadeState = FadeOut;
         for (int tick = 1; tick <= 51 && r.fadeState == FadeOut; ++tick) {
             stepRound(r, TickInputs{}, rules, same.rolls, effects);
-            if (r.fadeState == FadeOut) EXPECT_NEAR(r.fadeLevel, 0.02f * tick, 1e-4f);
+            if (r.fadeState == FadeOut) {
+                EXPECT_NEAR(r.fadeLevel, 0.02f * static_cast<float>(tick), 1e-4f);
+            }
         }
         EXPECT_EQ(r.fadeState, FadeDone);
         EXPECT_EQ(r.fadeLevel, 1.0f);

@@ -294,6 +294,7 @@ TEST_F(PlayScreenTest, TheFadeOverlay) {
 
     game.round.fadeLevel = 2.0f;
     showRoundFrame(game);
+    hp.finishFrame();
     for (auto [x, y] : {std::pair{0, 0}, {320, 240}, {639, 479}, {200, 300}}) {
         EXPECT_EQ(hp.backPixel(x, y), 0u) << x << "," << y;
     }

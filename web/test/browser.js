@@ -9,11 +9,12 @@ const { startServer } = require('../serve.js');
 
 const chromium = process.env.QUINDLE_CHROMIUM || '/usr/bin/chromium';
 
-// A fresh browser with a profile of its own, removed again by close().
-async function openBrowser({ width = 1000, height = 700 } = {}) {
+// A fresh browser with a profile of its own, removed again by close(); headless, or in a
+// window on the X display given.
+async function openBrowser({ width = 1000, height = 700, display = '' } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quindle-chromium-'));
   const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    ...(display ? [] : ['--headless']), '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--autoplay-policy=user-gesture-required', '--mute-audio',
     `--user-data-dir=${profile}`, `--window-size=${width},${height}`,
@@ -21,7 +22,8 @@ async function openBrowser({ width = 1000, height = 700 } = {}) {
   // Chromium's sandbox refuses to start as root; anyone else keeps it.
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, args, defaultViewport: { width, height },
+    executablePath: chromium, headless: !display, args, defaultViewport: { width, height },
+    env: display ? { ...process.env, DISPLAY: display } : process.env,
     protocolTimeout: 60000, timeout: 60000,
   });
   const close = async () => {

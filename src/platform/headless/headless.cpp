@@ -128,12 +128,10 @@ struct HeadlessPlatform::Impl {
         return v & 0xFFFFFFu;
     }
 
-    // The back buffer as 0xRRGGBB words.
+    // The back buffer as 0xRRGGBB words, as far as its frame was finished.
     void readBack(std::vector<uint32_t>& out) const {
         out.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
         if (!renderer) return;
-        canvas.settle();
-        SDL_RenderFlush(renderer);
         for (int y = 0; y < screenHeight; ++y) {
             uint32_t* row = out.data() + static_cast<size_t>(y) * screenWidth;
             if (surface->format->BytesPerPixel == 4) {
@@ -309,7 +307,10 @@ bool HeadlessPlatform::openGraphics(int width, int height, int depth, int hertz)
 void HeadlessPlatform::presentFrame(Present mode) {
     Impl& m = *impl_;
     if (mode == Present::Paced) advanceClock(m, m.pacer.showAt(m.now));
-    if (m.options.renderPixels) m.readBack(m.presented);
+    if (m.options.renderPixels) {
+        m.canvas.finishFrame();
+        m.readBack(m.presented);
+    }
     m.presentLog.push_back(PresentCall{mode, m.now});
     const int count = ++m.presentCount;
     for (auto& hook : m.presentHooks) hook(*this, count);
@@ -368,19 +369,12 @@ void HeadlessPlatform::setAppTitle(const std::string& text) { impl_->title = tex
 uint32_t HeadlessPlatform::backPixel(int x, int y) const {
     const Impl& m = *impl_;
     if (x < 0 || y < 0 || x >= screenWidth || y >= screenHeight || !m.renderer) return 0;
-    m.canvas.settle();
-    SDL_RenderFlush(m.renderer);  // cheap when nothing is queued, so pixel by pixel is fine
     return m.pixelAt(x, y);
 }
 
 void HeadlessPlatform::setRenderPixels(bool on) { impl_->options.renderPixels = on; }
 
-void HeadlessPlatform::forgetDrawnPixels() { impl_->canvas.destinationChanged(); }
-
-void HeadlessPlatform::flushDrawing() {
-    impl_->canvas.settle();
-    if (impl_->renderer) SDL_RenderFlush(impl_->renderer);
-}
+void HeadlessPlatform::finishFrame() { impl_->canvas.finishFrame(); }
 
 uint32_t HeadlessPlatform::presentedPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= screenWidth || y >= screenHeight) return 0;

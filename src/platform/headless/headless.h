@@ -128,15 +128,14 @@ public:
     std::string imagePath(ImageRef image) const;
 
     // --- pixels: 0xRRGGBB ---
-    uint32_t backPixel(int x, int y) const;       // back buffer, as drawn so far
+    uint32_t backPixel(int x, int y) const;       // back buffer, as far as finished
     uint32_t presentedPixel(int x, int y) const;  // the last presented frame
     bool savePresentedPng(const std::string& path) const;
     void setRenderPixels(bool on);
-    // Carries out every draw queued so far (the renderer batches them); for timing draws.
-    void flushDrawing();
-    // The frame being drawn is drawn whole, as on pixels nothing is known of, instead of
-    // drawing again only what changed since the frame before.
-    void forgetDrawnPixels();
+    // Finishes the frame drawn so far onto the back buffer, as a present does before it shows
+    // the frame: what is held back and what the renderer queued is drawn. backPixel reads the
+    // back buffer as it stands, so a test finishes the frame before reading it.
+    void finishFrame();
 
     // --- mixer: interleaved stereo 16-bit at 44100 Hz, pulled on demand ---
     static constexpr int mixRate = 44100;
