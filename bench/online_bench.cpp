@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "online/bot.h"
+#include "rounds_argument.h"
 #include "online/net_round.h"
 #include "support/net_duel.h"
 
@@ -172,19 +173,5 @@ BENCHMARK(BM_Checksum);
 }  // namespace quindle
 
 int main(int argc, char** argv) {
-    int rounds = 10000;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    int restCount = static_cast<int>(rest.size());
-    quindle::printFigures(rounds);
-    benchmark::Initialize(&restCount, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quindle::bench::runWithRounds(argc, argv, 10000, quindle::printFigures);
 }

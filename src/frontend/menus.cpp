@@ -90,7 +90,8 @@ constexpr int optionsX = 239;
 constexpr int optionsFirstY = 310;
 constexpr int optionsRowStep = 12;
 constexpr int optionsBackY = 394;
-constexpr int schemeCount = 4;
+constexpr int schemeCount = 4;           // player one's: the keys and the joypads
+constexpr int playerTwoSchemeCount = 7;  // and the computer's three levels
 
 // Records screen layout.
 constexpr int recordsTotal = 300;  // the caps of all 26 counters added up
@@ -126,9 +127,20 @@ std::string schemeLabel(int32_t scheme) {
             return "JOYPAD 1";
         case SchemeJoypad2:
             return "JOYPAD 2";
+        case SchemeComputerEasy:
+            return "CPU EASY ";
+        case SchemeComputerNorm:
+            return "CPU NORM ";
+        case SchemeComputerHard:
+            return "CPU HARD ";
         default:
             return "";  // a scheme from the save file that no control answers to
     }
+}
+
+// Player one is never the computer: a computer's scheme in its place reads no input.
+std::string playerOneLabel(int32_t scheme) {
+    return isComputerScheme(scheme) ? "" : schemeLabel(scheme);
 }
 
 std::string onOff(int32_t option) { return option == 1 ? "ON" : "OFF"; }
@@ -424,8 +436,9 @@ private:
         if (back_) showTitle();
         if (leaving_) return;
         // Both players on one scheme would fight over the same controls: player two moves.
+        // The computer has no controls to fight over, whatever player one's scheme reads.
         SaveData& s = game_.save;
-        if (s.controlSchemeP1 == s.controlSchemeP2) {
+        if (s.controlSchemeP1 == s.controlSchemeP2 && !isComputerScheme(s.controlSchemeP2)) {
             s.controlSchemeP2 =
                 s.controlSchemeP1 == SchemeWasdSpace ? SchemeCursorCtrl : SchemeWasdSpace;
         }
@@ -461,11 +474,11 @@ private:
         spendInput();
     }
 
-    static void stepScheme(int32_t& scheme, int step) {
+    static void stepScheme(int32_t& scheme, int step, int count) {
         // 64-bit, so a scheme read from the file near the integer limit cannot overflow.
         int64_t next = static_cast<int64_t>(scheme) + step;
-        if (next < 0) next = schemeCount - 1;
-        if (next > schemeCount - 1) next = 0;
+        if (next < 0) next = count - 1;
+        if (next > count - 1) next = 0;
         scheme = static_cast<int32_t>(next);
     }
 
@@ -481,10 +494,10 @@ private:
                 s.backgroundOn = s.backgroundOn == 1 ? 0 : 1;
                 break;
             case RowPlayerOne:
-                stepScheme(s.controlSchemeP1, left ? -1 : 1);
+                stepScheme(s.controlSchemeP1, left ? -1 : 1, schemeCount);
                 break;
             case RowPlayerTwo:
-                stepScheme(s.controlSchemeP2, left ? -1 : 1);
+                stepScheme(s.controlSchemeP2, left ? -1 : 1, playerTwoSchemeCount);
                 break;
             default:
                 break;
@@ -499,7 +512,7 @@ private:
         const std::array<std::string, RowOptionsBack> texts{
             "MUSIC      " + onOff(s.musicOn),
             "BACKGROUND " + onOff(s.backgroundOn),
-            "PLAYER ONE " + schemeLabel(s.controlSchemeP1),
+            "PLAYER ONE " + playerOneLabel(s.controlSchemeP1),
             "PLAYER TWO " + schemeLabel(s.controlSchemeP2),
             "RECORDS",
             "CREDITS",

@@ -100,7 +100,14 @@ enum ControlScheme : int32_t {
     SchemeCursorCtrl = 1,
     SchemeJoypad1 = 2,
     SchemeJoypad2 = 3,
+    // Player two only: the computer plays it, at one of three levels.
+    SchemeComputerEasy = 4,
+    SchemeComputerNorm = 5,
+    SchemeComputerHard = 6,
 };
+constexpr bool isComputerScheme(int32_t scheme) {
+    return scheme >= SchemeComputerEasy && scheme <= SchemeComputerHard;
+}
 
 constexpr int fullEnergy = 35;
 constexpr int startPosition = 16;
@@ -211,6 +218,24 @@ struct LaunchSettings {
     std::string announcedVersion;
 };
 
+// What a computer player carries from one tick of a round to the next: its own random stream
+// (seeded from the round the first time it plays) and the plan for the bag in its hands. It is
+// an input device's memory, no part of the round: only src/computer/ reads or writes it.
+struct ComputerSeat {
+    int32_t seeded = 0;
+    Pcg32 stream{0};
+    int32_t lastPhase = Ready;  // the phase it saw on its last tick
+    int32_t sinceBag = 0;       // ticks since the bag in its hands appeared
+    int32_t reaction = 0;       // ticks it waits after a new bag before its first move
+    int32_t target = 0;         // the lane chosen for this bag, 0 while still thinking
+    int32_t lanesWeighed = 0;   // lanes of this bag's search done so far
+    int32_t pause = 0;          // ticks of hesitation still to wait
+    uint32_t copySeed = 0;      // seeds the random streams of this bag's copies of the round
+    std::array<int32_t, 21> laneScores{};    // by lane 1..20; index 0 unused
+    int32_t deeperWeighed = 0;               // steps of the look one bag further done so far
+    std::array<int32_t, 21> deeperScores{};  // what each lane's next bag can make of it
+};
+
 struct Game {
     explicit Game(Platform& p) : platform(p) {}
 
@@ -236,6 +261,8 @@ struct Game {
 
     // The round being played, or the last one.
     RoundState round;
+    // Player two's computer in a local battle whose player two is it; fresh for every round.
+    ComputerSeat computerSeat;
 
     PlayerState& player(int n) { return round.player(n); }
     const PlayerState& player(int n) const { return round.player(n); }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "game/bag_grid.h"
+#include "player/handler.h"
 
 namespace quindle::online {
 
@@ -84,18 +85,6 @@ int specialScore(const BagGrid& grid, int cell) {
     int same = 0;
     for (int c = 1; c <= gridCells; ++c) same += grid[c] == beneath ? 1 : 0;
     return 3 * same;
-}
-
-InputAction stepTowards(int32_t position, int lane) {
-    const int dc = laneColumn(lane) - laneColumn(position);
-    const int dz = laneLayer(lane) - laneLayer(position);
-    if (dc < 0 && dz > 0) return UpLeft;
-    if (dc > 0 && dz > 0) return UpRight;
-    if (dc < 0 && dz < 0) return DownLeft;
-    if (dc > 0 && dz < 0) return DownRight;
-    if (dc < 0) return Left;
-    if (dc > 0) return Right;
-    return dz > 0 ? Up : Down;
 }
 
 }  // namespace

@@ -47,4 +47,18 @@ bool stepHandler(RoundState& round, int player) {
     return false;
 }
 
+InputAction stepTowards(int32_t position, int lane) {
+    using enum InputAction;
+    const int dc = (lane - 1) / layers - (position - 1) / layers;
+    const int dz = (lane - 1) % layers - (position - 1) % layers;
+    if (dc == 0 && dz == 0) return None;
+    if (dc < 0 && dz > 0) return UpLeft;
+    if (dc > 0 && dz > 0) return UpRight;
+    if (dc < 0 && dz < 0) return DownLeft;
+    if (dc > 0 && dz < 0) return DownRight;
+    if (dc < 0) return Left;
+    if (dc > 0) return Right;
+    return dz > 0 ? Up : Down;
+}
+
 }  // namespace quindle

@@ -2,6 +2,7 @@
 // keys and joypads, its frame and pause, and the close of a round.
 #include "shell/round.h"
 
+#include "computer/computer_player.h"
 #include "frontend/play_screen.h"
 #include "frontend/round_end.h"
 #include "game/rolls.h"
@@ -41,6 +42,7 @@ void setUpRound(Game& game, TickEffects& effects) {
     Platform& p = game.platform;
     PlatformRolls rolls(p);
     startRound(game.round, game.gameMode, game.endlessEnergy, rolls, effects);
+    game.computerSeat = ComputerSeat{};
     // The press that started the round is not seen by it.
     p.flushInput();
     p.setDrawColour(255, 255, 255);
@@ -58,10 +60,14 @@ void setUpRound(Game& game) {
     setUpRound(game, effects);
 }
 
-TickInputs readTickInputs(const Game& game, PassInput& input) {
+TickInputs readTickInputs(Game& game, PassInput& input) {
     TickInputs inputs{};
     inputs[0].action = readPlayerInput(game, input, 1);
-    if (game.round.battle()) inputs[1].action = readPlayerInput(game, input, 2);
+    if (game.round.battle()) {
+        inputs[1].action = isComputerScheme(game.save.controlSchemeP2)
+                               ? computer::playerTwoAction(game)
+                               : readPlayerInput(game, input, 2);
+    }
     inputs[0].escape = input.takeKeyHits(vk::Escape) != 0;
     return inputs;
 }

@@ -11,8 +11,8 @@ namespace quindle {
 void setUpRound(Game& game, TickEffects& effects);
 void setUpRound(Game& game);
 // The inputs of one tick as the pass's input shows them: player 1's controls, player 2's in
-// battle, and a pending Esc.
-TickInputs readTickInputs(const Game& game, PassInput& input);
+// battle (or the computer's action, when it plays player two), and a pending Esc.
+TickInputs readTickInputs(Game& game, PassInput& input);
 // One tick of game.round by the local rules: its inputs read, the tick, its cues played and
 // its record counts counted; `effects` keeps what it caused.
 void runRoundTick(Game& game, PassInput& input, TickEffects& effects);

@@ -355,7 +355,45 @@ TEST_F(MenusTest, OptionsOutOfRangeAreShownAsFoundAndStepBackIntoRange) {
     EXPECT_EQ(s.musicOn, 1);
     EXPECT_EQ(s.backgroundOn, 1);
     EXPECT_EQ(s.controlSchemeP1, 0);  // 8 is above 3: wraps to 0
-    EXPECT_EQ(s.controlSchemeP2, 3);  // below 0: wraps to 3, with no overflow on the way
+    EXPECT_EQ(s.controlSchemeP2, 6);  // below 0: wraps to 6, with no overflow on the way
+}
+
+// Player two's row steps through the keys, the joypads and the computer's three levels.
+TEST_F(MenusTest, PlayerTwoStepsThroughTheComputersLevels) {
+    SaveData& s = tg().game.save;
+    s.controlSchemeP1 = 1;
+    s.controlSchemeP2 = 0;
+    // Into the options, down to PLAYER TWO (frame 81), seven times right, once left, out.
+    taps({vk::Space, vk::Down, vk::Down, vk::Enter, vk::Down, vk::Down, vk::Down, vk::Down,
+          vk::Right, vk::Right, vk::Right, vk::Right, vk::Right, vk::Right, vk::Right, vk::Left,
+          vk::Escape});
+    int32_t afterMainMenu = -1;
+    rec->after(173, [&](HeadlessPlatform&) { afterMainMenu = s.controlSchemeP2; });
+    rec->stopAfter(175);
+    run();
+    const char* labels[] = {"CURS CTRL", "JOYPAD 1", "JOYPAD 2", "CPU EASY",
+                            "CPU NORM",  "CPU HARD", "WASD SPC", "CPU HARD"};
+    for (int i = 0; i < 8; ++i) {
+        const int frame = 92 + 10 * i;
+        // The text reader drops a trailing space; the labels keep theirs on screen.
+        EXPECT_EQ(text(frame, 346), std::string("PLAYER TWO ") + labels[i]) << "frame " << frame;
+    }
+    EXPECT_EQ(afterMainMenu, SchemeComputerHard);
+    EXPECT_EQ(s.controlSchemeP1, 1);
+}
+
+// A computer's scheme has no keys to share: the main menu leaves it alone, and in player one's
+// place (an edited save file) it shows no label and reads no input.
+TEST_F(MenusTest, TheComputerIsNeverMovedOffPlayerTwo) {
+    SaveData& s = tg().game.save;
+    s.controlSchemeP1 = SchemeComputerNorm;
+    s.controlSchemeP2 = SchemeComputerNorm;
+    taps({vk::Space, vk::Down, vk::Down, vk::Enter});
+    rec->stopAfter(45);
+    run();
+    EXPECT_EQ(s.controlSchemeP2, SchemeComputerNorm);
+    EXPECT_EQ(text(43, 334), "PLAYER ONE");
+    EXPECT_EQ(text(43, 346), "PLAYER TWO CPU NORM");
 }
 
 TEST_F(MenusTest, SelectOnAPlayRowSetsTheModeFadesOutAndStartsARound) {

@@ -403,7 +403,8 @@ TEST(StartUp, OptionsChangedInTheMenusReachTheSaveFileByteForByte) {
     g.answer({0});
     g.skipSplash();
     // Title -> main menu -> OPTIONS -> options on BACK; then MUSIC off, PLAYER ONE up to
-    // JOYPAD 1, PLAYER TWO down to JOYPAD 2; Esc to the main menu, the title, and quit.
+    // JOYPAD 1, PLAYER TWO down from WASD to its last value, CPU HARD; Esc to the main menu,
+    // the title, and quit.
     int frame = g.titleFirst() + 10;
     for (int key : {vk::Space, vk::Down, vk::Down, vk::Enter, vk::Down, vk::Right, vk::Down,
                     vk::Down, vk::Right, vk::Down, vk::Left, vk::Escape, vk::Escape, vk::Escape}) {
@@ -412,7 +413,7 @@ TEST(StartUp, OptionsChangedInTheMenusReachTheSaveFileByteForByte) {
     }
     EXPECT_EQ(g.run(), 0);
     const Bytes expected = [] {
-        Bytes b = {0x0A, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 'Q', 'D', 'L'};
+        Bytes b = {0x0A, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 6, 0, 0, 0, 'Q', 'D', 'L'};
         b.resize(127, 0);
         return b;
     }();

@@ -215,6 +215,11 @@ TEST(TraceTool, RefusesBadScriptsNamingTheLine) {
         {"mode single\ntick 37\n", 2, "NAME=VALUE"},
         {"mode single\ndraw now\n", 2, "draw"},
         {"mode single\n\n# fine so far\njump\n", 4, "unknown command"},
+        {"mode battle\ncpu 3\n", 2, "out of range"},
+        {"mode battle\ncpu 7\n", 2, "out of range"},
+        {"mode single\ncpu 5\n", 2, "needs 'mode battle'"},
+        {"mode battle\ncpu 5\ncpu 6\n", 3, "twice"},
+        {"mode battle\nschemes 1 0\ncpu 6\n", 4, "different schemes"},
     };
     for (const BadCase& bc : cases) {
         SCOPED_TRACE(bc.script);
@@ -477,3 +482,67 @@ TEST(TraceTool, JoypadInputsLastOneTick) {
 }
 
 }  // namespace
+
+TEST(TraceTool, ComputerPlaysPlayerTwoAndItsKeysAreIgnored) {
+    const std::vector<Record> t = traceOf("cpu_player_two.txt", true);
+    int throws = 0, firstThrow = 0;
+    for (const Record& r : t) {
+        for (const Cue& c : r.c) {
+            if (c == Cue{2, CueThrow}) {
+                ++throws;
+                if (firstThrow == 0) firstThrow = r.tick;
+            }
+        }
+    }
+    // Several throws in twelve seconds, none before NORM's reaction time has passed.
+    EXPECT_GE(throws, 5);
+    EXPECT_GE(firstThrow, 8);
+    // Its own stream is seeded from the round's, once, on its first tick.
+    ASSERT_FALSE(atTick(t, 1).r.empty());
+    EXPECT_EQ(atTick(t, 1).r.front().lo, 0);
+    EXPECT_EQ(atTick(t, 1).r.front().hi, 2147483647);
+    for (int n = 2; n <= 240; ++n) {
+        for (const RandomCall& call : atTick(t, n).r) EXPECT_NE(call.hi, 2147483647) << n;
+    }
+    // The same script gives the same trace.
+    EXPECT_EQ(runScriptFile("cpu_player_two.txt").out, runScriptFile("cpu_player_two.txt").out);
+}
+
+TEST(TraceTool, CpuBattlesPrintARoundALineAndTheWins) {
+    const ToolRun run = runTool("--cpu-battle 6 4 --rounds 3 --seed 9");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    int winsOne = -1, winsTwo = -1, neither = -1, total = -1;
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_TRUE(std::getline(lines, line));
+        int round = 0, outcome = 0, ticks = 0;
+        ASSERT_EQ(
+            std::sscanf(line.c_str(), "round %d outcome %d ticks %d", &round, &outcome, &ticks), 3)
+            << line;
+        EXPECT_EQ(round, k);
+        EXPECT_GE(outcome, 2) << "a battle ends by a plane, a full hold or a tired handler";
+        EXPECT_LE(outcome, 10);
+        EXPECT_GT(ticks, 0);
+    }
+    ASSERT_TRUE(std::getline(lines, line));
+    ASSERT_EQ(std::sscanf(line.c_str(), "wins 6: %d, 4: %d, neither: %d of %d", &winsOne, &winsTwo,
+                          &neither, &total),
+              4)
+        << line;
+    EXPECT_EQ(winsOne + winsTwo + neither, 3);
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(runTool("--cpu-battle 6 4 --rounds 3 --seed 9").out, run.out) << "seeded";
+    EXPECT_NE(runTool("--cpu-battle 6 4 --rounds 3 --seed 10").out, run.out);
+
+    for (const char* bad :
+         {"--cpu-battle 6 3 --rounds 3 --seed 9", "--cpu-battle 6 4 --rounds 0 --seed 9",
+          "--cpu-battle 6 4 --rounds 3", "--cpu-battle 6 4 --laps 3 --seed 9",
+          "--cpu-battle 6 4 --rounds 3 --seed -1"}) {
+        SCOPED_TRACE(bad);
+        const ToolRun refused = runTool(bad);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err, "");
+    }
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_battle.h"
 #include "net_peer.h"
 #include "online/replay_file.h"
 #include "online/replay_trace.h"
@@ -27,7 +28,8 @@ int usage() {
               << "       " << toolName
               << " --host PORT --rounds N --seed S [--delay D] [--speed X] [--ticks T] [--stats]\n"
               << "       " << toolName
-              << " --join HOST:PORT --rounds N [--speed X] [--ticks T] [--stats]\n";
+              << " --join HOST:PORT --rounds N [--speed X] [--ticks T] [--stats]\n"
+              << "       " << toolName << " --cpu-battle A B --rounds N --seed S\n";
     return badInput;
 }
 
@@ -75,6 +77,7 @@ int traceReplayFile(const std::string& path) {
 int main(int argc, char** argv) {
     using namespace quindle::trace;
     if (isNetPeerCall(argc, argv)) return runNetPeer(argc, argv);
+    if (isCpuBattleCall(argc, argv)) return runCpuBattle(argc, argv);
     if (argc >= 2 && std::string(argv[1]) == "--replay") {
         if (argc != 3) return usage();
         return traceReplayFile(argv[2]);

@@ -125,6 +125,7 @@ ParseResult parseScript(std::istream& in) {
     Script script;
     bool haveMode = false;
     std::set<std::string> settingsSeen;
+    int32_t cpuLevel = 0;
     std::string line;
     int number = 0;
     try {
@@ -163,7 +164,8 @@ ParseResult parseScript(std::istream& in) {
             // Everything else is a setting of the round, which is set up once before the
             // first tick or drawing.
             const bool known = command == "mode" || command == "seed" || command == "schemes" ||
-                               command == "endless" || command == "parity" || command == "counters";
+                               command == "endless" || command == "parity" ||
+                               command == "counters" || command == "cpu";
             if (!known) throw Failure{"unknown command '" + command + "'"};
             if (command == "mode") throw Failure{"mode given twice"};
             if (!script.steps.empty())
@@ -178,6 +180,11 @@ ParseResult parseScript(std::istream& in) {
                     static_cast<int32_t>(integer(words[1], int32Min, int32Max, "scheme"));
                 script.schemeP2 =
                     static_cast<int32_t>(integer(words[2], int32Min, int32Max, "scheme"));
+            } else if (command == "cpu") {
+                expectArgs(words, 1, "cpu 4|5|6");
+                if (script.mode != TwoPlayerBattle) throw Failure{"cpu needs 'mode battle'"};
+                cpuLevel = static_cast<int32_t>(
+                    integer(words[1], SchemeComputerEasy, SchemeComputerHard, "cpu level"));
             } else if (command == "endless") {
                 expectArgs(words, 1, "endless 0|1");
                 script.endless = static_cast<int32_t>(integer(words[1], 0, 1, "endless"));
@@ -198,6 +205,14 @@ ParseResult parseScript(std::istream& in) {
     if (in.bad()) return {std::nullopt, {number, "the script could not be read"}};
     if (!haveMode)
         return {std::nullopt, {number + 1, "no mode line ('mode single' or 'mode battle')"}};
+    // The computer is player two's scheme: cpu names it in place of the second scheme.
+    if (cpuLevel != 0) {
+        if (settingsSeen.count("schemes") != 0 && script.schemeP2 != cpuLevel) {
+            return {std::nullopt,
+                    {number + 1, "cpu and schemes name different schemes for player two"}};
+        }
+        script.schemeP2 = cpuLevel;
+    }
     return {script, {}};
 }
 
