@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "computer/battle.h"
+#include "online/computer_battle.h"
 #include "computer/computer_player.h"
 #include "rounds_argument.h"
 
 namespace quindle {
 namespace {
 
-using computer::Side;
+using online::Side;
 
 struct Pair {
     const char* name;
@@ -36,7 +36,7 @@ const char* nameOf(int32_t who) {
             return "NORM";
         case SchemeComputerHard:
             return "HARD";
-        case computer::TestBot:
+        case online::TestBot:
             return "the online test bot";
         default:
             return "a random thrower";
@@ -48,9 +48,9 @@ int winsOf(int32_t who, int32_t against, int rounds, uint32_t seed) {
     int wins = 0;
     for (int k = 1; k <= rounds; ++k) {
         const bool first = k % 2 == 1;
-        const auto r = computer::playBattle(first ? who : against, first ? against : who,
-                                            computer::battleSeed(seed, k));
-        if (computer::winnerOf(r.outcome) == (first ? 1 : 2)) ++wins;
+        const auto r = online::playBattle(first ? who : against, first ? against : who,
+                                            online::battleSeed(seed, k));
+        if (online::winnerOf(r.outcome) == (first ? 1 : 2)) ++wins;
     }
     return wins;
 }
@@ -60,8 +60,8 @@ void printWinTable(int rounds) {
         {"HARD against EASY", SchemeComputerHard, SchemeComputerEasy, 90},
         {"HARD against NORM", SchemeComputerHard, SchemeComputerNorm, 70},
         {"NORM against EASY", SchemeComputerNorm, SchemeComputerEasy, 70},
-        {"HARD against the online test bot", SchemeComputerHard, computer::TestBot, 95},
-        {"EASY against a random thrower", SchemeComputerEasy, computer::RandomThrower, 60},
+        {"HARD against the online test bot", SchemeComputerHard, online::TestBot, 95},
+        {"EASY against a random thrower", SchemeComputerEasy, online::RandomThrower, 60},
     };
     std::vector<std::thread> threads;
     for (size_t i = 0; i < pairs.size(); ++i) {
@@ -113,10 +113,10 @@ void printThinkingAndReaction(int rounds) {
         std::vector<int64_t> nanos;
         Reaction reaction;
         for (int k = 1; k <= rounds; ++k) {
-            const uint32_t seed = computer::battleSeed(77, k);
+            const uint32_t seed = online::battleSeed(77, k);
             online::NetSnapshot s = online::startNetRound(seed, k % 2);
             Side measured(level, 1, seed ^ 0x5bd1e995u), other(SchemeComputerHard, 2, seed);
-            for (int t = 0; s.round.outcome == RoundRunning && t < computer::battleTickLimit; ++t) {
+            for (int t = 0; s.round.outcome == RoundRunning && t < online::battleTickLimit; ++t) {
                 const auto start = std::chrono::steady_clock::now();
                 const TickInput mine = measured.decide(s);
                 const auto end = std::chrono::steady_clock::now();

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "computer/battle.h"
+#include "online/computer_battle.h"
 #include "computer/computer_player.h"
 #include "game/bag_grid.h"
 #include "game/pass_input.h"
@@ -113,7 +113,7 @@ bool landedNow(int32_t was, int32_t now) {
 // fresh bag of the slowest kind, so it throws nothing while player two plays that bag.
 NetSnapshot busyRound(uint32_t seed, ComputerSeat& playerTwo) {
     NetSnapshot s = online::startNetRound(seed, 0);
-    computer::Side one(SchemeComputerHard, 1, seed);
+    online::Side one(SchemeComputerHard, 1, seed);
     computer::seedSeat(playerTwo, seed + 1);
     for (int t = 0; t < 2000 && s.round.outcome == RoundRunning; ++t) {
         const int32_t was = s.round.players[1].phase;
@@ -178,7 +178,7 @@ TEST(ComputerPlayer, ReactsAndMovesAtAHumanPace) {
         for (uint32_t seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(seed);
             NetSnapshot s = online::startNetRound(seed, static_cast<int32_t>(seed % 2));
-            computer::Side other(SchemeComputerHard, 1, seed);
+            online::Side other(SchemeComputerHard, 1, seed);
             ComputerSeat seat;
             computer::seedSeat(seat, seed);
             int32_t was = Ready;

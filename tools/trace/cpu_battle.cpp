@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "computer/battle.h"
+#include "online/computer_battle.h"
 
 namespace quindle::trace {
 
@@ -59,9 +59,9 @@ int runCpuBattle(int argc, char** argv) {
     int wins[3] = {0, 0, 0};  // draws and unfinished, player 1, player 2
     for (int k = 1; k <= rounds; ++k) {
         const auto r =
-            computer::playBattle(static_cast<int32_t>(levels[0]), static_cast<int32_t>(levels[1]),
-                                 computer::battleSeed(static_cast<uint32_t>(seed), k));
-        wins[computer::winnerOf(r.outcome)] += 1;
+            online::playBattle(static_cast<int32_t>(levels[0]), static_cast<int32_t>(levels[1]),
+                                 online::battleSeed(static_cast<uint32_t>(seed), k));
+        wins[online::winnerOf(r.outcome)] += 1;
         std::cout << "round " << k << " outcome " << r.outcome << " ticks " << r.ticks << '\n';
     }
     std::cout << "wins " << levels[0] << ": " << wins[1] << ", " << levels[1] << ": " << wins[2]

@@ -1,10 +1,10 @@
 // Headless battles between the computer's levels and the test players, for figures and tuning.
-#include "computer/battle.h"
+#include "online/computer_battle.h"
 
 #include "computer/computer_player.h"
 #include "game/bag_grid.h"
 
-namespace quindle::computer {
+namespace quindle::online {
 
 namespace {
 
@@ -16,14 +16,14 @@ int laneLayer(int lane) { return (lane - 1) % layers; }
 }  // namespace
 
 Side::Side(int32_t who, int player, uint32_t seed) : who_(who), player_(player) {
-    seedSeat(seat_, seed);
+    computer::seedSeat(seat_, seed);
     if (who == TestBot) bot_.emplace(seed, player);
 }
 
 TickInput Side::decide(const online::NetSnapshot& s) {
     if (bot_) return bot_->decide(s);
     if (who_ == RandomThrower) return {throwAtRandom(s), false};
-    return {computer::decide(seat_, who_, viewOf(s.round, player_), player_), false};
+    return {computer::decide(seat_, who_, computer::viewOf(s.round, player_), player_), false};
 }
 
 // A lane drawn at random for each bag, walked to at once and thrown along.
@@ -79,4 +79,4 @@ int winnerOf(int32_t outcome) {
     }
 }
 
-}  // namespace quindle::computer
+}  // namespace quindle::online

@@ -9,7 +9,7 @@
 #include "online/bot.h"
 #include "online/net_round.h"
 
-namespace quindle::computer {
+namespace quindle::online {
 
 // Who plays a side: a computer level (4, 5 or 6) or one of these.
 constexpr int32_t TestBot = 1;
@@ -51,4 +51,4 @@ BattleResult playBattle(int32_t sideOne, int32_t sideTwo, uint32_t seed);
 // The winner of an outcome: 1 or 2, 0 for a draw or none.
 int winnerOf(int32_t outcome);
 
-}  // namespace quindle::computer
+}  // namespace quindle::online
