@@ -77,6 +77,16 @@ std::vector<std::string> endLines(const PeerConnection& c) {
             return {"CONNECTION LOST"};
         case MeetingEnd::NobodyCame:
             return {"NOBODY CAME IN TEN MINUTES"};
+        case MeetingEnd::NoMeetingServer:
+            return {"NO MEETING SERVER AT " + s.meetingServer};
+        case MeetingEnd::BadCertificate:
+            return {"THE MEETING SERVER CERTIFICATE IS NOT VALID"};
+        case MeetingEnd::NoSuchCode:
+            return {"NO GAME WITH THAT CODE"};
+        case MeetingEnd::NoWayThrough:
+            return {"NO WAY THROUGH THE NETWORKS", "THE HOST MAY FORWARD ITS PORT"};
+        case MeetingEnd::FriendLeft:
+            return {"YOUR FRIEND LEFT BEFORE THE GAME"};
         case MeetingEnd::Left:
         case MeetingEnd::None:
             break;

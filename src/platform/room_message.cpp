@@ -1,5 +1,5 @@
 // The room's messages as text, and their strict reading.
-#include "online/room_message.h"
+#include "platform/room_message.h"
 
 #include <array>
 
