@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "online/room_message.h"
+#include "platform/room_message.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the bytes given, so a read past them is caught.

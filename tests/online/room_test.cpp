@@ -1,7 +1,7 @@
 // The room code and the room's messages: the code's grammar, and what the decoder takes and
 // refuses of messages a server or a stranger may have damaged.
 #include "online/room_code.h"
-#include "online/room_message.h"
+#include "platform/room_message.h"
 
 #include <gtest/gtest.h>
 
