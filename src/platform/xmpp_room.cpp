@@ -34,18 +34,8 @@ void startStrophe() {
     std::call_once(once, [] { xmpp_initialize(); });
 }
 
-// libstrophe's certificate check calls back with the connection only: which room it belongs
-// to is looked up here (a few live connections at most).
-std::mutex certificateMutex;
-std::vector<std::pair<xmpp_conn_t*, bool*>> certificateWatch;
-
-int onCertificateFailure(const xmpp_tlscert_t* cert, const char*) {
-    std::lock_guard lock(certificateMutex);
-    xmpp_conn_t* conn = xmpp_tlscert_get_conn(cert);
-    for (auto& [c, failed] : certificateWatch)
-        if (c == conn) *failed = true;
-    return 0;  // never accepted
-}
+// A certificate that does not check is never accepted.
+int onCertificateFailure(const xmpp_tlscert_t*, const char*) { return 0; }
 
 std::string attribute(xmpp_stanza_t* s, const char* name) {
     const char* v = s ? xmpp_stanza_get_attribute(s, name) : nullptr;
@@ -63,6 +53,7 @@ int64_t steadyMs() {
 }  // namespace
 
 struct XmppRoom::Strophe {
+    xmpp_log_t log{};
     xmpp_ctx_t* ctx = nullptr;
     xmpp_conn_t* conn = nullptr;
     bool connected = false;
@@ -70,6 +61,14 @@ struct XmppRoom::Strophe {
 };
 
 struct XmppRoom::Handlers {
+    // libstrophe 0.12 fails a certificate that does not check before it can call
+    // onCertificateFailure; its log is where the reason shows.
+    static void log(void* data, xmpp_log_level_t, const char* area, const char* msg) {
+        if (area && msg && std::strcmp(area, "tls") == 0 &&
+            std::strncmp(msg, "Certificate verification FAILED", 31) == 0) {
+            static_cast<XmppRoom*>(data)->certificateFailed_ = true;
+        }
+    }
     static void connection(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
                            void* data) {
         auto* room = static_cast<XmppRoom*>(data);
@@ -112,7 +111,8 @@ XmppRoom::XmppRoom(const RoomLinkSettings& settings, bool hosting, std::string c
     : settings_(settings), hosting_(hosting), code_(std::move(code)),
       strophe_(std::make_unique<Strophe>()) {
     startStrophe();
-    strophe_->ctx = xmpp_ctx_new(nullptr, nullptr);
+    strophe_->log = {Handlers::log, this};
+    strophe_->ctx = xmpp_ctx_new(nullptr, &strophe_->log);
     strophe_->conn = strophe_->ctx ? xmpp_conn_new(strophe_->ctx) : nullptr;
     if (!strophe_->conn) {
         fail(RoomProblem::NoServer, "no XMPP connection can be made");
@@ -124,10 +124,6 @@ XmppRoom::XmppRoom(const RoomLinkSettings& settings, bool hosting, std::string c
     // A bare domain logs in anonymously.
     xmpp_conn_set_jid(conn, settings_.server.host.c_str());
     if (!settings_.server.caFile.empty()) xmpp_conn_set_cafile(conn, settings_.server.caFile.c_str());
-    {
-        std::lock_guard lock(certificateMutex);
-        certificateWatch.emplace_back(conn, &certificateFailed_);
-    }
     xmpp_conn_set_certfail_handler(conn, onCertificateFailure);
     if (xmpp_connect_client(conn, settings_.server.host.c_str(), settings_.server.port,
                             Handlers::connection, this) != XMPP_EOK) {
@@ -143,10 +139,6 @@ XmppRoom::~XmppRoom() {
     leave();
     const int64_t until = steadyMs() + leaveWaitMs;
     while (!strophe_->disconnected && steadyMs() < until) xmpp_run_once(strophe_->ctx, 10);
-    {
-        std::lock_guard lock(certificateMutex);
-        std::erase_if(certificateWatch, [&](auto& w) { return w.first == strophe_->conn; });
-    }
     xmpp_conn_release(strophe_->conn);
     xmpp_ctx_free(strophe_->ctx);
 }
