@@ -8,59 +8,12 @@
 #include "online/peer_connection.h"
 #include "platform/loopback_link.h"
 #include "platform/room_link.h"
+#include "stand_in_room.h"
 
 namespace quindle::test {
 namespace {
 
 constexpr int frameMs = 16;
-
-// The room as the meeting sees it: a code, a problem the test sets, and behind it the
-// in-memory link the two games talk over once their path is found.
-class StandInRoom final : public RoomLink {
-public:
-    explicit StandInRoom(std::unique_ptr<NetLink> link) : link_(std::move(link)) {}
-
-    RoomProblem failWith = RoomProblem::None;
-    bool pathFound = false;
-
-    bool host(uint16_t port) override {
-        hosting_ = true;
-        return link_->host(port);
-    }
-    bool connect(const std::string& code, uint16_t) override {
-        code_ = code;
-        return true;
-    }
-    void service(int waitMs) override {
-        if (pathFound && !hosting_ && !connected_) connected_ = link_->connect("h", defaultOnlinePort);
-        link_->service(waitMs);
-    }
-    bool send(const std::vector<uint8_t>& bytes, Delivery d) override { return link_->send(bytes, d); }
-    std::optional<std::vector<uint8_t>> receive() override { return link_->receive(); }
-    LinkState state() const override {
-        if (failWith != RoomProblem::None) return LinkState::Failed;
-        if (!pathFound) return hosting_ ? LinkState::Listening : LinkState::Connecting;
-        return link_->state();
-    }
-    int roundTripMs() const override { return link_->roundTripMs(); }
-    void setRefusal(std::vector<uint8_t> bytes) override { link_->setRefusal(std::move(bytes)); }
-    int refusedCount() const override { return 0; }
-    void dropPeer() override { link_->dropPeer(); }
-    void close() override { link_->close(); }
-    std::string lastError() const override { return failWith == RoomProblem::None ? "" : "why"; }
-    std::string roomCode() const override { return hosting_ ? "K7Q2XD" : ""; }
-    RoomProblem problem() const override { return failWith; }
-    bool relayed() const override { return pathFound; }
-    std::string chosenPath() const override { return pathFound ? "relay to relay" : ""; }
-    bool findingPath() const override { return !pathFound; }
-    int droppedMessages() const override { return 0; }
-
-private:
-    std::unique_ptr<NetLink> link_;
-    bool hosting_ = false;
-    bool connected_ = false;
-    std::string code_;
-};
 
 struct RoomMeeting : ::testing::Test {
     int64_t now = 0;
@@ -117,6 +70,7 @@ TEST_F(RoomMeeting, OncePathIsFoundTheGamesGreetAndAgreeAsOnADirectLink) {
     StandInRoom* guestRoom = nullptr;
     auto host = make(OnlineRole::Host, hostRoom);
     auto guest = make(OnlineRole::Guest, guestRoom);
+    guestRoom->checking = true;
     frames(30, {host.get(), guest.get()});
     EXPECT_EQ(host->roomCode(), "K7Q2XD");
     EXPECT_TRUE(guest->findingPath());

@@ -1,7 +1,10 @@
 // The room code and the room's messages: the code's grammar, and what the decoder takes and
 // refuses of messages a server or a stranger may have damaged.
 #include "online/room_code.h"
+#include "online/meeting_setting.h"
+#include "platform/room_link.h"
 #include "platform/room_message.h"
+#include "shell/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,54 @@ TEST(RoomMessages, AddressesParseStrictlyAndFormatBack) {
     for (const char* bad : {"1.2.3", "1.2.3.4.", ".1.2.3", "1.2.3.+4", "1.2.3.4 ", "01.2.3.4",
                             "1.2.3.4444", "a.b.c.d", ""})
         EXPECT_FALSE(parseIpv4(bad).has_value()) << bad;
+}
+
+}  // namespace
+}  // namespace quindle::test
+
+namespace quindle::test {
+namespace {
+
+TEST(MeetingServerSetting, TheLastGoodLineOfTheSettingsFileNamesTheServer) {
+    struct Case {
+        const char* text;
+        const char* host;  // nullptr: none
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"", nullptr, 0},
+        {"meeting-server meet.example.org\n", "meet.example.org", defaultMeetingPort},
+        {"# a comment\nmeeting-server Meet.Example.org:5300  \r\n", "meet.example.org", 5300},
+        {"meeting-server a.example\nmeeting-server 10.0.0.2:47530\n", "10.0.0.2", 47530},
+        {"meeting-server\n", nullptr, 0},
+        {"meeting-server bad host\n", nullptr, 0},
+        {"meeting-server a.example:0\n", nullptr, 0},
+        {"  meeting-server a.example\n", nullptr, 0},
+        {"meeting-serverx a.example\n", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        const auto server = meetingServerInSettings(c.text);
+        if (!c.host) {
+            EXPECT_FALSE(server.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(server.has_value()) << c.text;
+        EXPECT_EQ(server->host, c.host);
+        EXPECT_EQ(server->port, c.port);
+    }
+}
+
+TEST(MeetingServerSetting, TheCommandLineTakesAServerAndAnAuthority) {
+    const CommandLine line =
+        parseCommandLine({"--join", "k7q2xd", "--meeting-server", "meet.example.org:5300",
+                          "--meeting-ca=ca.pem"});
+    EXPECT_EQ(line.action, CommandLine::Action::Play);
+    EXPECT_EQ(line.joinAddress, "k7q2xd");
+    EXPECT_EQ(line.meetingServer, "meet.example.org:5300");
+    EXPECT_EQ(line.meetingCa, "ca.pem");
+    EXPECT_EQ(parseCommandLine({"--meeting-server"}).action, CommandLine::Action::Wrong);
+    EXPECT_EQ(parseCommandLine({"--meeting-server", "a:b"}).action, CommandLine::Action::Wrong);
+    EXPECT_EQ(parseCommandLine({"--meeting-ca"}).action, CommandLine::Action::Wrong);
 }
 
 }  // namespace
