@@ -416,9 +416,12 @@ int runNetPeer(int argc, char** argv) {
     const int64_t until = realMs() + meetingWaitMs + 10000;
     bool codeShown = false;
     const int64_t began = realMs();
+    int64_t synchronisingAt = -1;  // when the path was up and the greeting done
     while (meeting->stage() != MeetingStage::Ready && meeting->stage() != MeetingStage::Ended &&
            realMs() < until) {
         meeting->step(realMs());
+        if (synchronisingAt < 0 && meeting->stage() == MeetingStage::Synchronising)
+            synchronisingAt = realMs();
         if (!codeShown && !meeting->roomCode().empty()) {
             codeShown = true;
             std::cout << "room code " << meeting->roomCode() << std::endl;
@@ -438,7 +441,8 @@ int runNetPeer(int argc, char** argv) {
         return 1;
     }
     if (meeting->byRoom() && o->verbose) {
-        std::cerr << "quindle-trace: met in " << realMs() - began << " ms; path "
+        std::cerr << "quindle-trace: synchronising after " << synchronisingAt - began
+                  << " ms, met in " << realMs() - began << " ms; path "
                   << meeting->chosenPath() << (meeting->relayed() ? " (relayed)" : "") << '\n';
     }
     Peer peer(*o, meeting->takeLink(), meeting->inputDelay(), meeting->roundTripMs());
