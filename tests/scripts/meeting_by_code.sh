@@ -94,6 +94,30 @@ check "relay: three rounds, the same on both sides" rounds_agree relay
 check "relay: the path is relayed" grep -q 'path relay .* to relay .*(relayed)' "$work/relay.guest.err"
 [ "$failed" = 0 ] || show relay
 
+# Two guests come with the code at once: the room takes one, the other is told so.
+timeout 60 "$trace" --host "${meeting[@]}" --rounds 1 --seed 5 --speed 8 --ticks 120 \
+  >"$work/third.host" 2>&1 &
+host_pid=$!
+code=""
+for n in $(seq 100); do
+  code=$(sed -n 's/^room code //p' "$work/third.host" 2>/dev/null)
+  [ -n "$code" ] && break
+  sleep 0.1
+done
+for g in 1 2; do
+  timeout 60 "$trace" --join "$code" "${meeting[@]}" --rounds 1 --speed 8 --ticks 120 \
+    >"$work/third.$g" 2>&1 &
+  eval "guest${g}_pid=\$!"
+done
+wait "$guest1_pid"; status1=$?
+wait "$guest2_pid"; status2=$?
+wait "$host_pid"
+host_pid=
+check "two guests at once: one plays, the other does not ($status1, $status2)" \
+  test "$(printf '%s\n' "$status1" "$status2" | sort | tr -d '\n')" = 01
+check "two guests at once: the other is told a game is already running" \
+  grep -q 'a game is already running' "$work/third.$([ "$status1" = 0 ] && echo 2 || echo 1)"
+
 # A code nobody hosts: the guest's join made a room, which it leaves at once.
 timeout 30 "$trace" --join BCDFGH "${meeting[@]}" --rounds 1 >/dev/null 2>"$work/nocode.err"
 check "a code nobody hosts ends in: no game with that code" grep -q 'no game with that code' "$work/nocode.err"
