@@ -167,8 +167,13 @@ void meet(Game& game, const MeetingSettings& settings, std::unique_ptr<NetLink> 
     const std::vector<std::string> here =
         settings.role == OnlineRole::Host ? p.localAddresses() : std::vector<std::string>{};
     p.flushInput();
+    bool codeNamed = false;
     for (;;) {
         c.step(p.millisecs());
+        if (verbose && !codeNamed && !c.roomCode().empty()) {
+            codeNamed = true;
+            std::fprintf(stderr, "Quindle: room code %s\n", c.roomCode().c_str());
+        }
         if (p.keyHit(vk::Escape) == 1) {
             p.playSound(game.assets.back);
             c.leave();
