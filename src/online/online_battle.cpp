@@ -28,6 +28,9 @@ constexpr size_t longestLine = 78;
 // What ended a meeting shows until a key or for this long.
 constexpr int64_t endShownMs = 10000;
 
+// The host's line, when no meeting server is set, on how to meet by a room code.
+constexpr const char* roomCodeHint = "FOR A ROOM CODE START THE GAME WITH A MEETING SERVER";
+
 std::string portText(uint16_t port) { return std::to_string(port); }
 
 // The lines of the screen for a stage, drawn with the address marks.
@@ -49,6 +52,8 @@ std::vector<std::string> stageLines(const PeerConnection& c, const std::vector<s
             std::vector<std::string> lines{onlineWaitingText(s.port), ""};
             lines.insert(lines.end(), here.begin(),
                          here.begin() + static_cast<long>(std::min(here.size(), addressesShown)));
+            // Without a meeting server, how to meet by a code instead.
+            lines.insert(lines.end(), {"", roomCodeHint});
             return lines;
         }
         case MeetingStage::Connecting:

@@ -530,12 +530,22 @@ TEST(OnlineScreens, WithAMeetingServerTheHostShowsItsRoomCodeAndTheGuestTheRooms
         room = link.get();
         return link;
     });
+    {
+        // Without a server, one line under the addresses says how to have a code.
+        Screens plain;
+        plain.tg.platform.setLocalAddresses({"192.168.1.20"});
+        plain.rec->after(30, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
+        ASSERT_TRUE(plain.run(hostRequest()));
+        EXPECT_EQ(plain.text(10, 358), "192.168.1.20");
+        EXPECT_EQ(plain.text(10, 382), "FOR A ROOM CODE START THE GAME WITH A MEETING SERVER");
+    }
     OnlineRequest host = hostRequest();
     host.meetingServer = "meet.example.org:5300";
     s.rec->after(30, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
     ASSERT_TRUE(s.run(host));
     EXPECT_EQ(s.text(10, 334), "ROOM CODE K7Q2XD");
     EXPECT_EQ(s.text(10, 358), "192.168.1.20");
+    EXPECT_EQ(s.text(10, 382), "");
 
     struct Case {
         RoomProblem problem;
