@@ -8,7 +8,6 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "platform/room_message.h"
 
@@ -201,7 +200,7 @@ void XmppRoom::onServices(void* stanza) {
             if (attribute(c, "type") != "turn" || attribute(c, "transport") != "udp") continue;
             const std::string port = attribute(c, "port");
             const long p = port.size() <= 5 && !port.empty() &&
-                                   std::all_of(port.begin(), port.end(), ::isdigit)
+                                   std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })
                                ? std::stol(port)
                                : 0;
             const std::string host = attribute(c, "host");
