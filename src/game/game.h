@@ -209,8 +209,15 @@ struct LaunchSettings {
     uint16_t hostPort = defaultOnlinePort;  // --host PORT
     std::string joinAddress;                // --join HOST[:PORT]; "" asks for it
     int32_t inputDelay = -1;                // --delay TICKS, or -1: chosen from the round trip
+    // The meeting server of room codes, "HOST[:PORT]" ("" for none: hosts wait on their port
+    // as without one), and the authority its certificate is checked against ("" the system's).
+    std::string meetingServer;
+    std::string meetingCa;
+    bool verbose = false;  // --verbose: the meeting server in use and the path found are named
     // The file of the last address joined, in the player's state folder; "" keeps none.
     std::string lastAddressPath;
+    // The player's settings file (its meeting-server line); "" reads none.
+    std::string settingsPath;
     // The folder of online rounds' replays, ending in '/'; "" keeps none.
     std::string replayFolder;
     // "x.y.z" that online battles announce in place of this game's version and protocol, so

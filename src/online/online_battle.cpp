@@ -3,6 +3,7 @@
 #include "online/online_battle.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "frontend/menus.h"
 #include "frontend/text.h"
@@ -10,6 +11,7 @@
 #include "online/address_entry.h"
 #include "online/last_address.h"
 #include "online/net_address.h"
+#include "online/room_code.h"
 
 namespace quindle {
 
@@ -26,16 +28,32 @@ constexpr size_t longestLine = 78;
 // What ended a meeting shows until a key or for this long.
 constexpr int64_t endShownMs = 10000;
 
+// The host's line, when no meeting server is set, on how to meet by a room code.
+constexpr const char* roomCodeHint = "FOR A ROOM CODE START THE GAME WITH A MEETING SERVER";
+
 std::string portText(uint16_t port) { return std::to_string(port); }
 
 // The lines of the screen for a stage, drawn with the address marks.
 std::vector<std::string> stageLines(const PeerConnection& c, const std::vector<std::string>& here) {
     const MeetingSettings& s = c.settings();
+    if (c.byRoom() && (c.stage() == MeetingStage::Waiting || c.stage() == MeetingStage::Connecting ||
+                       c.stage() == MeetingStage::Greeting)) {
+        if (c.findingPath()) return {"FINDING A WAY TO YOUR FRIEND"};
+        if (c.role() == OnlineRole::Guest) return {"JOINING ROOM " + s.hostName};
+        if (c.roomCode().empty()) return {"OPENING A ROOM ON " + s.meetingServer};
+        // The code, and below it where a player on the same network can reach this one.
+        std::vector<std::string> lines{"ROOM CODE " + c.roomCode(), ""};
+        lines.insert(lines.end(), here.begin(),
+                     here.begin() + static_cast<long>(std::min(here.size(), addressesShown)));
+        return lines;
+    }
     switch (c.stage()) {
         case MeetingStage::Waiting: {
             std::vector<std::string> lines{onlineWaitingText(s.port), ""};
             lines.insert(lines.end(), here.begin(),
                          here.begin() + static_cast<long>(std::min(here.size(), addressesShown)));
+            // Without a meeting server, how to meet by a code instead.
+            lines.insert(lines.end(), {"", roomCodeHint});
             return lines;
         }
         case MeetingStage::Connecting:
@@ -45,6 +63,7 @@ std::vector<std::string> stageLines(const PeerConnection& c, const std::vector<s
             break;
         case MeetingStage::Synchronising:
         case MeetingStage::Ready:
+            if (c.relayed()) return {"SYNCHRONISING", "THROUGH THE RELAY"};
             if (c.roundTripMs() > 0 || c.stage() == MeetingStage::Ready) {
                 return {"SYNCHRONISING", "ROUND TRIP " + std::to_string(c.roundTripMs()) + " MS"};
             }
@@ -77,6 +96,16 @@ std::vector<std::string> endLines(const PeerConnection& c) {
             return {"CONNECTION LOST"};
         case MeetingEnd::NobodyCame:
             return {"NOBODY CAME IN TEN MINUTES"};
+        case MeetingEnd::NoMeetingServer:
+            return {"NO MEETING SERVER AT " + s.meetingServer};
+        case MeetingEnd::BadCertificate:
+            return {"THE MEETING SERVER CERTIFICATE IS NOT VALID"};
+        case MeetingEnd::NoSuchCode:
+            return {"NO GAME WITH THAT CODE"};
+        case MeetingEnd::NoWayThrough:
+            return {"NO WAY THROUGH THE NETWORKS", "THE HOST MAY FORWARD ITS PORT"};
+        case MeetingEnd::FriendLeft:
+            return {"YOUR FRIEND LEFT BEFORE THE GAME"};
         case MeetingEnd::Left:
         case MeetingEnd::None:
             break;
@@ -116,16 +145,40 @@ void showEnd(Game& game, const PeerConnection& c) {
     }
 }
 
-void meet(Game& game, const MeetingSettings& settings, const OnlineRoundPlayer& playRound,
-          const MeetingLimits& limits) {
+// The link of a meeting: by room code on the meeting server, or the direct one.
+std::unique_ptr<NetLink> openLink(Platform& p, const OnlineRequest& request, bool byRoom) {
+    if (!byRoom) return p.openNetLink();
+    const auto server = parseJoinAddress(request.meetingServer, defaultMeetingPort);
+    RoomLinkSettings room;
+    room.server = {server->host, server->port, request.meetingCa};
+    room.newCode = [] {
+        // Drawn from the system's secure random source; a few bytes are skipped to stay unbiased.
+        for (int tries = 0; tries < 8; ++tries) {
+            uint8_t bytes[32];
+            if (!secureRandomBytes(bytes, sizeof bytes)) break;
+            if (auto code = roomCodeFromRandom(bytes, sizeof bytes)) return *code;
+        }
+        return std::string();
+    };
+    if (request.verbose) std::fprintf(stderr, "Quindle: meeting server %s\n", request.meetingServer.c_str());
+    return p.openRoomLink(room);
+}
+
+void meet(Game& game, const MeetingSettings& settings, std::unique_ptr<NetLink> link,
+          const OnlineRoundPlayer& playRound, const MeetingLimits& limits, bool verbose) {
     Platform& p = game.platform;
-    PeerConnection c(p.openNetLink(), settings, p.millisecs(), limits);
+    PeerConnection c(std::move(link), settings, p.millisecs(), limits);
     // Where the other player can reach a host: looked up once, not every frame.
     const std::vector<std::string> here =
         settings.role == OnlineRole::Host ? p.localAddresses() : std::vector<std::string>{};
     p.flushInput();
+    bool codeNamed = false;
     for (;;) {
         c.step(p.millisecs());
+        if (verbose && !codeNamed && !c.roomCode().empty()) {
+            codeNamed = true;
+            std::fprintf(stderr, "Quindle: room code %s\n", c.roomCode().c_str());
+        }
         if (p.keyHit(vk::Escape) == 1) {
             p.playSound(game.assets.back);
             c.leave();
@@ -136,6 +189,10 @@ void meet(Game& game, const MeetingSettings& settings, const OnlineRoundPlayer& 
             return;
         }
         if (c.stage() == MeetingStage::Ready && playRound) {
+            if (verbose && c.byRoom()) {
+                std::fprintf(stderr, "Quindle: path %s%s\n", c.chosenPath().c_str(),
+                             c.relayed() ? " (relayed)" : "");
+            }
             OnlineMatch match;
             match.role = c.role();
             match.inputDelay = c.inputDelay();
@@ -173,8 +230,15 @@ void askAndMeet(Game& game, const OnlineRequest& request, const OnlineRoundPlaye
         keepLastAddress(p, request.lastAddressPath, typed);
         settings.hostName = address->host;
         settings.port = address->port;
+        // With a meeting server, a code (no full stop, no colon) joins its room.
+        if (const auto code = parseRoomCode(typed); code && !request.meetingServer.empty()) {
+            settings.hostName = *code;
+        }
     }
-    meet(game, settings, playRound, limits);
+    settings.meetingServer = request.meetingServer;
+    const bool byRoom = !request.meetingServer.empty() &&
+                        (request.role == OnlineRole::Host || parseRoomCode(settings.hostName));
+    meet(game, settings, openLink(p, request, byRoom), playRound, limits, request.verbose);
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ struct OnlineRequest {
     std::string lastAddressPath;  // where the last address joined is kept; "" keeps none
     // "x.y.z": the tests' game of another version (see LaunchSettings); "" is this game.
     std::string announcedVersion;
+    // "HOST[:PORT]" of the meeting server ("" for none): the host makes a room named by a code,
+    // and a guest who types a code joins it. The authority of its certificate ("" the system's).
+    std::string meetingServer;
+    std::string meetingCa;
+    bool verbose = false;  // the server in use and the path found, on standard error
 };
 
 // Two games that have met: what the round is given. The link is connected; the round owns it.

@@ -64,7 +64,31 @@ private:
 
 PeerConnection::PeerConnection(std::unique_ptr<NetLink> link, const MeetingSettings& settings,
                                int64_t nowMs, const MeetingLimits& limits)
-    : link_(std::move(link)), settings_(settings), limits_(limits) {
+    : link_(std::move(link)), room_(dynamic_cast<RoomLink*>(link_.get())), settings_(settings),
+      limits_(limits) {
+    start(nowMs);
+}
+
+std::string PeerConnection::roomCode() const { return room_ ? room_->roomCode() : ""; }
+bool PeerConnection::findingPath() const { return room_ && room_->findingPath(); }
+bool PeerConnection::relayed() const { return room_ && room_->relayed(); }
+std::string PeerConnection::chosenPath() const { return room_ ? room_->chosenPath() : ""; }
+
+// The room link failed while meeting: its problem names the end.
+void PeerConnection::finishRoom() {
+    problem_ = room_->lastError();
+    switch (room_->problem()) {
+        case RoomProblem::BadCertificate: finish(MeetingEnd::BadCertificate); break;
+        case RoomProblem::NoSuchCode: finish(MeetingEnd::NoSuchCode); break;
+        case RoomProblem::GameRunning: finish(MeetingEnd::GameRunning); break;
+        case RoomProblem::NoWayThrough: finish(MeetingEnd::NoWayThrough); break;
+        case RoomProblem::FriendLeft: finish(MeetingEnd::FriendLeft); break;
+        case RoomProblem::NoServer:
+        case RoomProblem::None: finish(MeetingEnd::NoMeetingServer); break;
+    }
+}
+
+void PeerConnection::start(int64_t nowMs) {
     stageStart_ = nowMs;
     if (!link_) {
         stage_ = MeetingStage::Ended;
@@ -116,6 +140,7 @@ int PeerConnection::roundTripMs() const {
 
 std::unique_ptr<NetLink> PeerConnection::takeLink() {
     if (stage_ != MeetingStage::Ready || !link_) return nullptr;
+    room_ = nullptr;
     return std::make_unique<HandedOverLink>(std::move(link_), std::move(keptForRound_));
 }
 
@@ -179,10 +204,21 @@ void PeerConnection::stepLinkState(int64_t nowMs) {
     const int64_t inStage = nowMs - stageStart_;
     switch (stage_) {
         case MeetingStage::Waiting:
-            if (inStage >= limits_.hostWaitMs) finish(MeetingEnd::NobodyCame);
+            if (room_ && link == LinkState::Failed) {
+                finishRoom();
+            } else if (room_ && link == LinkState::Closed) {
+                finish(MeetingEnd::FriendLeft);
+            } else if (inStage >= limits_.hostWaitMs) {
+                finish(MeetingEnd::NobodyCame);
+            }
             break;
         case MeetingStage::Connecting:
-            if (link == LinkState::Failed) {
+            if (room_ && link == LinkState::Failed) {
+                finishRoom();
+            } else if (room_ && link == LinkState::Closed) {
+                // One meeting a code: the ICE path was found, and ENet over it did not answer.
+                finish(MeetingEnd::NoAnswer);
+            } else if (link == LinkState::Failed) {
                 problem_ = link_->lastError();
                 finish(MeetingEnd::UnknownName);
             } else if (link == LinkState::Closed) {

@@ -12,6 +12,7 @@
 
 #include "online/handshake.h"
 #include "platform/net_link.h"
+#include "platform/room_link.h"
 
 namespace quindle {
 
@@ -37,11 +38,18 @@ enum class MeetingEnd {
     OpponentLeft,   // the other side closed the link after the greeting
     Lost,           // the other side fell silent
     NobodyCame,     // a host waited its longest for a player
+    // Meeting by a room code:
+    NoMeetingServer,  // the meeting server did not answer or let us in (problem() says more)
+    BadCertificate,   // its certificate did not check
+    NoSuchCode,       // nobody hosts the code given
+    NoWayThrough,     // no path between the two networks, not even through the relay
+    FriendLeft,       // the other player left the room before the game
 };
 
 struct MeetingSettings {
     OnlineRole role = OnlineRole::Host;
-    std::string hostName;  // guest
+    std::string hostName;  // guest: the host's address, or the room code when meeting by one
+    std::string meetingServer;  // when meeting by a room code: the server's name, for the screens
     uint16_t port = defaultOnlinePort;
     int delayOverride = -1;  // --delay: 0..3, or -1 to choose from the round trip
     // Who this game says it is. Another protocol and version only for the tests of the real
@@ -62,6 +70,8 @@ struct MeetingLimits {
 
 class PeerConnection {
 public:
+    // A RoomLink meets by a room code on a meeting server: the host makes the room, the guest
+    // joins the room of settings.hostName. After the meeting, everything is as on a direct link.
     PeerConnection(std::unique_ptr<NetLink> link, const MeetingSettings& settings, int64_t nowMs,
                    const MeetingLimits& limits = {});
     ~PeerConnection();
@@ -92,6 +102,14 @@ public:
     std::unique_ptr<NetLink> takeLink();
     NetLink* link() { return link_.get(); }
 
+    // Meeting by a room code (all empty or false otherwise): the host's code, once its room is
+    // open; whether ICE is checking the paths; the path it chose, and whether it is relayed.
+    bool byRoom() const { return room_ != nullptr; }
+    std::string roomCode() const;
+    bool findingPath() const;
+    bool relayed() const;
+    std::string chosenPath() const;
+
 private:
     void finish(MeetingEnd end);
     void startAttempt(int64_t nowMs);
@@ -101,7 +119,12 @@ private:
     void stepLinkState(int64_t nowMs);
     void keepForRound(std::vector<uint8_t> bytes);
 
+    void start(int64_t nowMs);
+    void finishRoom();
+
     std::unique_ptr<NetLink> link_;
+    // The room's side of link_, while the meeting holds it.
+    RoomLink* room_ = nullptr;
     MeetingSettings settings_;
     MeetingLimits limits_;
     MeetingStage stage_;

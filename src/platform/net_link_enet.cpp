@@ -58,6 +58,23 @@ public:
         return true;
     }
 
+    // Listens on 127.0.0.1 only, on a port the system picks: 0 when none could be opened.
+    uint16_t hostOnLoopback() {
+        close();
+        ENetAddress address{};
+        address.host = htonl(INADDR_LOOPBACK);
+        address.port = 0;
+        host_ = enet_host_create(&address, hostPeerSlots, channelCount, 0, 0);
+        ENetAddress bound{};
+        if (!host_ || enet_socket_get_address(host_->socket, &bound) != 0) {
+            fail("no UDP port can be opened on loopback");
+            return 0;
+        }
+        hosting_ = true;
+        state_ = LinkState::Listening;
+        return bound.port;
+    }
+
     bool connect(const std::string& hostName, uint16_t port) override {
         close();
         hosting_ = false;
@@ -273,5 +290,12 @@ std::unique_ptr<NetLink> createUdpLink(const UdpLinkTimings& timings) {
 }
 
 std::unique_ptr<NetLink> createUdpLink() { return createUdpLink(UdpLinkTimings{}); }
+
+LoopbackHostLink hostUdpLinkOnLoopback(const UdpLinkTimings& timings) {
+    auto link = std::make_unique<UdpLink>(timings);
+    const uint16_t port = link->hostOnLoopback();
+    if (port == 0) return {};
+    return {std::move(link), port};
+}
 
 }  // namespace quindle

@@ -19,4 +19,13 @@ struct UdpLinkTimings {
 
 std::unique_ptr<NetLink> createUdpLink(const UdpLinkTimings& timings);
 
+// A link already hosting on 127.0.0.1 only, on a port the system picked, for a carrier that
+// brings the other side's datagrams to that port (the room link's ICE path). No link when no
+// port could be opened.
+struct LoopbackHostLink {
+    std::unique_ptr<NetLink> link;
+    uint16_t port = 0;
+};
+LoopbackHostLink hostUdpLinkOnLoopback(const UdpLinkTimings& timings);
+
 }  // namespace quindle

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/net_link.h"
+#include "platform/room_link.h"
 
 namespace quindle {
 
@@ -147,6 +148,11 @@ public:
     // A new link to another machine, neither hosting nor connecting yet; nullptr in a build
     // without online battles.
     virtual std::unique_ptr<NetLink> openNetLink() = 0;
+    // A link that meets by a room code on a meeting server; nullptr in a build without online
+    // battles.
+    virtual std::unique_ptr<RoomLink> openRoomLink(const RoomLinkSettings& settings) {
+        return createRoomLink(settings);
+    }
     // This machine's IPv4 addresses (loopback left out), for a host to tell the other player.
     virtual std::vector<std::string> localAddresses() = 0;
 

@@ -117,6 +117,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 }
                 line.joinAddress = value;
             }
+        } else if (isOption(arg, "--meeting-server") || isOption(arg, "--meeting-ca")) {
+            const bool server = isOption(arg, "--meeting-server");
+            const char* name = server ? "--meeting-server" : "--meeting-ca";
+            std::string value;
+            bool given = false;
+            if (!optionValue(args, i, name, false, value, given)) {
+                return wrong(std::string(name) + (server ? " needs a host" : " needs a file"));
+            }
+            if (server && !parseJoinAddress(value, defaultMeetingPort)) {
+                return wrong("--meeting-server takes a host name or IPv4 address, and :PORT "
+                             "when the port is not 5222, not " + value);
+            }
+            (server ? line.meetingServer : line.meetingCa) = value;
         } else if (isOption(arg, "--delay")) {
             std::string value;
             bool given = false;
@@ -143,7 +156,8 @@ std::string usageText(const std::string& name) {
         "       " + std::string(name.size(), ' ') + " [--replay FILE]";
 #if QUINDLE_ONLINE
     text += "\n       " + std::string(name.size(), ' ') +
-            " [--host [PORT] | --join [HOST[:PORT]]] [--delay TICKS]";
+            " [--host [PORT] | --join [HOST[:PORT] | CODE]] [--delay TICKS]\n       " +
+            std::string(name.size(), ' ') + " [--meeting-server HOST[:PORT]] [--meeting-ca FILE]";
 #endif
     text +=
         "\n"
@@ -169,7 +183,14 @@ std::string usageText(const std::string& name) {
         "                    on PORT (47520 when not given); without HOST the game asks\n"
         "                    for it, offering the last address joined\n"
         "  --delay TICKS     the input delay of online rounds, 0 to 3 ticks of 50 ms\n"
-        "                    (otherwise chosen from the round trip)\n";
+        "                    (otherwise chosen from the round trip)\n"
+        "  --meeting-server HOST[:PORT]\n"
+        "                    meet the other player by a room code on this meeting\n"
+        "                    server (port 5222 when not given); --join CODE joins a\n"
+        "                    room. Else the line \"meeting-server HOST[:PORT]\" of\n"
+        "                    $XDG_CONFIG_HOME/quindle/settings names one\n"
+        "  --meeting-ca FILE check the meeting server's certificate against the\n"
+        "                    authority in FILE instead of the system's\n";
 #endif
     text +=
         "  --help            show this text and end\n"

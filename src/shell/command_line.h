@@ -20,6 +20,10 @@ struct CommandLine {
     uint16_t hostPort = defaultOnlinePort;
     std::string joinAddress;  // "" with --join alone: the address is asked for
     int delay = -1;
+    // Meeting by a room code: --meeting-server HOST[:PORT] (overrides the settings file) and
+    // --meeting-ca FILE (the authority its certificate is checked against).
+    std::string meetingServer;
+    std::string meetingCa;
     std::string replayFile;  // from --replay: show this network round instead of playing
     std::string problem;     // what was wrong, for Action::Wrong
 };

@@ -41,6 +41,15 @@ std::string stateFolder(const FolderSearch& search) {
     return "";
 }
 
+// The player's configuration folder, likewise.
+std::string configFolder(const FolderSearch& search) {
+    if (!search.xdgConfigHome.empty() && search.xdgConfigHome[0] == '/') {
+        return withSlash(search.xdgConfigHome) + "quindle/";
+    }
+    if (!search.home.empty()) return withSlash(search.home) + ".config/quindle/";
+    return "";
+}
+
 std::string envOr(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -52,6 +61,9 @@ GameFolders findGameFolders(const FolderSearch& search) {
     GameFolders result;
     const std::string state = stateFolder(search);
     if (!state.empty()) result.lastAddressPath = state + "last-address";
+    if (const std::string config = configFolder(search); !config.empty()) {
+        result.settingsPath = config + "settings";
+    }
     if (const std::string data = saveFolder(search); !data.empty()) {
         result.replayFolder = data + "replays/";
     }
@@ -97,6 +109,7 @@ FolderSearch thisProgramSearch(const std::string& dataOption, const char* argv0)
     search.installedPath = QUINDLE_INSTALLED_DATA;
     search.xdgDataHome = envOr("XDG_DATA_HOME");
     search.xdgStateHome = envOr("XDG_STATE_HOME");
+    search.xdgConfigHome = envOr("XDG_CONFIG_HOME");
     search.home = envOr("HOME");
     return search;
 }

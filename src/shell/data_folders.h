@@ -15,6 +15,7 @@ struct FolderSearch {
     std::string installedPath;        // the installed data folder configured at build time
     std::string xdgDataHome;          // $XDG_DATA_HOME
     std::string xdgStateHome;         // $XDG_STATE_HOME
+    std::string xdgConfigHome;        // $XDG_CONFIG_HOME
     std::string home;                 // $HOME
 };
 
@@ -26,6 +27,9 @@ struct GameFolders {
     // The last address joined in an online battle: always in the player's state folder,
     // $XDG_STATE_HOME/quindle/ or ~/.local/state/quindle/; "" with no home at all.
     std::string lastAddressPath;
+    // The player's settings file (the meeting server), $XDG_CONFIG_HOME/quindle/settings or
+    // ~/.config/quindle/settings; "" with no home at all.
+    std::string settingsPath;
     // Where online rounds' replays are kept, ending in '/'; "" keeps none.
     std::string replayFolder;
 };

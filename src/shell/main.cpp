@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
     game.launch.hostPort = line.hostPort;
     game.launch.joinAddress = line.joinAddress;
     game.launch.inputDelay = line.delay;
+    game.launch.meetingServer = line.meetingServer;
+    game.launch.meetingCa = line.meetingCa;
+    game.launch.verbose = line.verbose;
+    game.launch.settingsPath = folders.settingsPath;
     game.launch.lastAddressPath = folders.lastAddressPath;
     game.launch.replayFolder = folders.replayFolder;
 #ifdef QUINDLE_TEST_HOOKS

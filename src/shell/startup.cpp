@@ -8,6 +8,7 @@
 #include "frontend/text.h"
 #include "game/asset_list.h"
 #if QUINDLE_ONLINE
+#include "online/meeting_setting.h"
 #include "online/online_battle.h"
 #include "online/online_round.h"
 #endif
@@ -120,6 +121,15 @@ void runOnline(Game& game, bool host, bool addressGiven) {
     request.delayOverride = game.launch.inputDelay;
     request.lastAddressPath = game.launch.lastAddressPath;
     request.announcedVersion = game.launch.announcedVersion;
+    // The command line's server, else the settings file's.
+    request.meetingServer = game.launch.meetingServer;
+    if (request.meetingServer.empty()) {
+        if (const auto server = readMeetingServerSetting(game.platform, game.launch.settingsPath)) {
+            request.meetingServer = server->host + ":" + std::to_string(server->port);
+        }
+    }
+    request.meetingCa = game.launch.meetingCa;
+    request.verbose = game.launch.verbose;
     runOnlineBattle(game, request, playOnlineRounds);
 #else
     (void)game;

@@ -17,8 +17,10 @@
 #include "online/online_battle.h"
 #include "online/online_round.h"
 #include "online/rollback_session.h"
+#include "online/room_code.h"
 #include "platform/loopback_link.h"
 #include "shell/startup.h"
+#include "stand_in_room.h"
 #include "support/harness.h"
 
 namespace quindle::test {
@@ -505,6 +507,75 @@ TEST(OnlineScreens, EnterOnSomethingThatIsNoAddressIsRefusedOnTheSpot) {
     // Longer than an address can be: the rest is not taken.
     EXPECT_EQ(s.text(25, 358).size(), 60u);
     EXPECT_EQ(readLastAddress(s.tg.platform, keep), "");
+}
+
+}  // namespace
+}  // namespace quindle::test
+
+namespace quindle::test {
+namespace {
+
+// Meeting by a room code, the room a stand-in: the host shows its code over its addresses,
+// the guest what the room said.
+TEST(OnlineScreens, WithAMeetingServerTheHostShowsItsRoomCodeAndTheGuestTheRoomsAnswer) {
+    Screens s;
+    s.tg.platform.setLocalAddresses({"192.168.1.20"});
+    StandInRoom* room = nullptr;
+    s.tg.platform.setRoomLinkFactory([&](const RoomLinkSettings& settings) {
+        EXPECT_EQ(settings.server.host, "meet.example.org");
+        EXPECT_EQ(settings.server.port, 5300);
+        EXPECT_EQ(roomCodeFromRandom(nullptr, 0), std::nullopt);
+        EXPECT_TRUE(parseRoomCode(settings.newCode()).has_value());
+        auto link = std::make_unique<StandInRoom>(s.net.createLink());
+        room = link.get();
+        return link;
+    });
+    {
+        // Without a server, one line under the addresses says how to have a code.
+        Screens plain;
+        plain.tg.platform.setLocalAddresses({"192.168.1.20"});
+        plain.rec->after(30, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
+        ASSERT_TRUE(plain.run(hostRequest()));
+        EXPECT_EQ(plain.text(10, 358), "192.168.1.20");
+        EXPECT_EQ(plain.text(10, 382), "FOR A ROOM CODE START THE GAME WITH A MEETING SERVER");
+    }
+    OnlineRequest host = hostRequest();
+    host.meetingServer = "meet.example.org:5300";
+    s.rec->after(30, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
+    ASSERT_TRUE(s.run(host));
+    EXPECT_EQ(s.text(10, 334), "ROOM CODE K7Q2XD");
+    EXPECT_EQ(s.text(10, 358), "192.168.1.20");
+    EXPECT_EQ(s.text(10, 382), "");
+
+    struct Case {
+        RoomProblem problem;
+        std::string line1, line2;
+    };
+    const Case cases[] = {
+        {RoomProblem::NoSuchCode, "NO GAME WITH THAT CODE", ""},
+        {RoomProblem::GameRunning, "A GAME IS ALREADY RUNNING", ""},
+        {RoomProblem::BadCertificate, "THE MEETING SERVER CERTIFICATE IS NOT VALID", ""},
+        // The colon is a mark of the screen's own, which reads back as a gap.
+        {RoomProblem::NoServer, "NO MEETING SERVER AT MEET.EXAMPLE.ORG 5300", ""},
+        {RoomProblem::NoWayThrough, "NO WAY THROUGH THE NETWORKS", "THE HOST MAY FORWARD ITS PORT"},
+        {RoomProblem::FriendLeft, "YOUR FRIEND LEFT BEFORE THE GAME", ""},
+    };
+    for (const Case& c : cases) {
+        Screens g;
+        g.tg.platform.setRoomLinkFactory([&](const RoomLinkSettings&) {
+            auto link = std::make_unique<StandInRoom>(g.net.createLink());
+            room = link.get();
+            return link;
+        });
+        OnlineRequest guest = guestRequest("k7q2xd");
+        guest.meetingServer = "meet.example.org:5300";
+        g.rec->after(20, [&](HeadlessPlatform&) { room->failWith = c.problem; });
+        g.rec->after(60, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
+        ASSERT_TRUE(g.run(guest));
+        EXPECT_EQ(g.text(10, 334), "JOINING ROOM K7Q2XD");
+        EXPECT_EQ(g.text(40, 334), c.line1);
+        EXPECT_EQ(g.text(40, 346), c.line2);
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "online/handshake.h"
 #include "online/net_address.h"
 #include "online/peer_connection.h"
+#include "online/room_code.h"
 #include "online/rollback_session.h"
 #include "platform/net_link.h"
 
@@ -53,6 +54,13 @@ struct PeerOptions {
     int speed = 1;
     int ticks = 0;  // 0: no cap
     bool stats = false;
+    // Meeting by a room code: the host makes a room (no port), the guest joins by its code.
+    std::string code;
+    std::string meetingServer;
+    uint16_t meetingPort = defaultMeetingPort;
+    std::string meetingCa;
+    bool forceRelay = false;
+    bool verbose = false;
 };
 
 // What --stats prints about one round; times are real milliseconds, whatever the speed.
@@ -93,8 +101,13 @@ std::optional<PeerOptions> parse(int argc, char** argv) {
     long v = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--stats") {
-            o.stats = true;
+        if (a == "--stats" || a == "--force-relay" || a == "--verbose") {
+            (a == "--stats" ? o.stats : a == "--verbose" ? o.verbose : o.forceRelay) = true;
+            continue;
+        }
+        // --host without a port hosts a room on the meeting server.
+        if (a == "--host" && (i + 1 >= argc || argv[i + 1][0] == '-')) {
+            o.host = true;
             continue;
         }
         if (i + 1 >= argc) return std::nullopt;
@@ -103,10 +116,22 @@ std::optional<PeerOptions> parse(int argc, char** argv) {
             o.host = true;
             o.port = static_cast<uint16_t>(v);
         } else if (a == "--join") {
+            // A code has neither full stop nor colon; an address that has neither is a name.
+            if (const auto code = parseRoomCode(next)) {
+                o.code = *code;
+                continue;
+            }
             const auto address = parseJoinAddress(next, defaultOnlinePort);
             if (!address) return std::nullopt;
             o.address = address->host;
             o.port = address->port;
+        } else if (a == "--meeting-server") {
+            const auto address = parseJoinAddress(next, defaultMeetingPort);
+            if (!address) return std::nullopt;
+            o.meetingServer = address->host;
+            o.meetingPort = address->port;
+        } else if (a == "--meeting-ca" && *next) {
+            o.meetingCa = next;
         } else if (a == "--rounds" && readInt(next, 1, 10000, v)) {
             o.rounds = static_cast<int>(v);
         } else if (a == "--seed" && readInt(next, 0, 0x7fffffff, v)) {
@@ -121,7 +146,9 @@ std::optional<PeerOptions> parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (o.port == 0) return std::nullopt;
+    const bool byRoom = !o.code.empty() || (o.host && o.port == 0);
+    if (byRoom != !o.meetingServer.empty()) return std::nullopt;
+    if (!byRoom && o.port == 0) return std::nullopt;
     return o;
 }
 
@@ -321,6 +348,20 @@ bool Peer::playRound(int round) {
 
 }  // namespace
 
+// The end of a meeting by room code, as the tests look for it.
+const char* meetingEndName(MeetingEnd end) {
+    switch (end) {
+        case MeetingEnd::NoMeetingServer: return "no meeting server";
+        case MeetingEnd::BadCertificate: return "certificate not valid";
+        case MeetingEnd::NoSuchCode: return "no game with that code";
+        case MeetingEnd::GameRunning: return "a game is already running";
+        case MeetingEnd::NoWayThrough: return "no way through the networks";
+        case MeetingEnd::FriendLeft: return "your friend left before the game";
+        case MeetingEnd::NobodyCame: return "nobody came";
+        default: return "no answer";
+    }
+}
+
 bool isNetPeerCall(int argc, char** argv) {
     return argc >= 2 && (std::string(argv[1]) == "--host" || std::string(argv[1]) == "--join");
 }
@@ -331,35 +372,80 @@ int runNetPeer(int argc, char** argv) {
         std::cerr << "usage: quindle-trace --host PORT --rounds N --seed S [--delay D] "
                      "[--speed X] [--ticks T] [--stats]\n"
                      "       quindle-trace --join HOST:PORT --rounds N [--speed X] [--ticks T] "
-                     "[--stats]\n";
-        return 2;
-    }
-    std::unique_ptr<NetLink> link = createUdpLink();
-    if (!link) {
-        std::cerr << "quindle-trace: this build has no network link\n";
+                     "[--stats]\n"
+                     "       quindle-trace --host --meeting-server HOST[:PORT] [--meeting-ca FILE] "
+                     "[--force-relay] [--verbose] --rounds N --seed S ...\n"
+                     "       quindle-trace --join CODE --meeting-server HOST[:PORT] "
+                     "[--meeting-ca FILE] [--force-relay] [--verbose] --rounds N ...\n";
         return 2;
     }
     MeetingSettings settings;
     settings.role = o->host ? OnlineRole::Host : OnlineRole::Guest;
-    settings.hostName = o->address;
+    settings.hostName = o->code.empty() ? o->address : o->code;
     settings.port = o->port;
     settings.delayOverride = o->delay;
+    settings.meetingServer = o->meetingServer;
     MeetingLimits limits;
     limits.hostWaitMs = meetingWaitMs;
-    PeerConnection meeting(std::move(link), settings, realMs(), limits);
-    const int64_t until = realMs() + meetingWaitMs + 10000;
-    while (meeting.stage() != MeetingStage::Ready && meeting.stage() != MeetingStage::Ended &&
-           realMs() < until) {
-        meeting.step(realMs());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::optional<PeerConnection> meeting;
+    if (!o->meetingServer.empty()) {
+        RoomLinkSettings room;
+        room.server = {o->meetingServer, o->meetingPort, o->meetingCa};
+        room.forceRelay = o->forceRelay;
+        room.newCode = [] {
+            for (;;) {
+                uint8_t bytes[32];
+                if (!secureRandomBytes(bytes, sizeof bytes)) return std::string();
+                if (auto code = roomCodeFromRandom(bytes, sizeof bytes)) return *code;
+            }
+        };
+        std::unique_ptr<RoomLink> link = createRoomLink(room);
+        if (!link) {
+            std::cerr << "quindle-trace: this build has no network link\n";
+            return 2;
+        }
+        meeting.emplace(std::move(link), settings, realMs(), limits);
+    } else {
+        std::unique_ptr<NetLink> link = createUdpLink();
+        if (!link) {
+            std::cerr << "quindle-trace: this build has no network link\n";
+            return 2;
+        }
+        meeting.emplace(std::move(link), settings, realMs(), limits);
     }
-    if (meeting.stage() != MeetingStage::Ready) {
+    const int64_t until = realMs() + meetingWaitMs + 10000;
+    bool codeShown = false;
+    const int64_t began = realMs();
+    int64_t synchronisingAt = -1;  // when the path was up and the greeting done
+    while (meeting->stage() != MeetingStage::Ready && meeting->stage() != MeetingStage::Ended &&
+           realMs() < until) {
+        meeting->step(realMs());
+        if (synchronisingAt < 0 && meeting->stage() == MeetingStage::Synchronising)
+            synchronisingAt = realMs();
+        if (!codeShown && !meeting->roomCode().empty()) {
+            codeShown = true;
+            std::cout << "room code " << meeting->roomCode() << std::endl;
+        }
+        if (meeting->byRoom()) {
+            // The room link waits for its own traffic; the direct link is stepped each 1 ms.
+            if (NetLink* link = meeting->link()) link->service(1);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (meeting->stage() != MeetingStage::Ready) {
         std::cerr << "quindle-trace: the two sides did not meet";
-        if (!meeting.problem().empty()) std::cerr << ": " << meeting.problem();
+        if (meeting->byRoom()) std::cerr << " (" << meetingEndName(meeting->end()) << ")";
+        if (!meeting->problem().empty()) std::cerr << ": " << meeting->problem();
         std::cerr << '\n';
         return 1;
     }
-    Peer peer(*o, meeting.takeLink(), meeting.inputDelay(), meeting.roundTripMs());
+    if (meeting->byRoom() && o->verbose) {
+        std::cerr << "quindle-trace: synchronising after " << synchronisingAt - began
+                  << " ms, met in " << realMs() - began << " ms; path "
+                  << meeting->chosenPath() << (meeting->relayed() ? " (relayed)" : "") << '\n';
+    }
+    Peer peer(*o, meeting->takeLink(), meeting->inputDelay(), meeting->roundTripMs());
     bool all = true;
     for (int k = 1; k <= o->rounds; ++k) {
         if (!peer.playRound(k)) {

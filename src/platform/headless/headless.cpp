@@ -83,6 +83,7 @@ struct HeadlessPlatform::Impl {
 
     InputState input;
     std::function<std::unique_ptr<NetLink>()> netLinkFactory;
+    std::function<std::unique_ptr<RoomLink>(const RoomLinkSettings&)> roomLinkFactory;
     std::vector<std::string> localAddresses;
     struct Pad {
         bool attached = false;
@@ -458,6 +459,13 @@ std::string HeadlessPlatform::takeTypedText() {
 
 void HeadlessPlatform::setNetLinkFactory(std::function<std::unique_ptr<NetLink>()> factory) {
     impl_->netLinkFactory = std::move(factory);
+}
+void HeadlessPlatform::setRoomLinkFactory(
+    std::function<std::unique_ptr<RoomLink>(const RoomLinkSettings&)> factory) {
+    impl_->roomLinkFactory = std::move(factory);
+}
+std::unique_ptr<RoomLink> HeadlessPlatform::openRoomLink(const RoomLinkSettings& settings) {
+    return impl_->roomLinkFactory ? impl_->roomLinkFactory(settings) : createRoomLink(settings);
 }
 void HeadlessPlatform::setLocalAddresses(std::vector<std::string> addresses) {
     impl_->localAddresses = std::move(addresses);

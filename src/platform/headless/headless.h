@@ -100,6 +100,9 @@ public:
     // link over UDP.
     void setNetLinkFactory(std::function<std::unique_ptr<NetLink>()> factory);
     void setLocalAddresses(std::vector<std::string> addresses);  // none unless set
+    // Where openRoomLink's links come from; without one, the real room link.
+    void setRoomLinkFactory(
+        std::function<std::unique_ptr<RoomLink>(const RoomLinkSettings&)> factory);
 
     // --- scripted input over time ---
     // Runs action when the virtual clock has reached atMs, at the next moment the game takes in
@@ -196,6 +199,7 @@ public:
     int askYesNoCancel(const std::string& text) override;
     void showError(const std::string& text) override;
     std::unique_ptr<NetLink> openNetLink() override;
+    std::unique_ptr<RoomLink> openRoomLink(const RoomLinkSettings& settings) override;
     std::vector<std::string> localAddresses() override;
     [[noreturn]] void endProgram(int status = 0) override;
     bool keepsPictureAfterQuit() const override;
