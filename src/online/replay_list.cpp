@@ -2,6 +2,7 @@
 #include "online/replay_list.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -44,7 +45,11 @@ std::string rightAligned(const std::string& text, size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string twoDigits(int value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
 
 // A file name in the characters the font draws: letters in upper case, digits and full stops;
 // anything else a space.
