@@ -163,7 +163,10 @@ std::optional<ConnectMessage> decodeConnectMessage(const uint8_t* data, size_t s
     return m;
 }
 
-int hostStartWaitMs(int roundTripMs) { return std::clamp(roundTripMs, 0, 500) / 2; }
+int hostStartWaitMs(int roundTripMs) {
+    constexpr int mostMs = static_cast<int>(online::hostStartWaitMostUs / 1000);
+    return std::clamp(roundTripMs, 0, 2 * mostMs) / 2;
+}
 
 int inputDelayForRoundTrip(int roundTripMs) {
     if (roundTripMs <= lanRoundTripMs) return 0;

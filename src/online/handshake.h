@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "online/match_protocol.h"
 #include "online/net_message.h"
 
 namespace quindle {
@@ -21,7 +22,7 @@ namespace quindle {
 constexpr uint16_t onlineProtocolVersion = online::protocolVersion;
 // "QNDL": the first four bytes of every connection message.
 constexpr std::array<uint8_t, 4> connectMagic{'Q', 'N', 'D', 'L'};
-constexpr int mostInputDelay = 3;
+constexpr int mostInputDelay = online::largestInputDelay;
 
 struct GameVersion {
     uint8_t major = 0, minor = 0, patch = 0;

@@ -13,6 +13,7 @@
 #include "menus/screen_text.h"
 #include "online/address_entry.h"
 #include "online/last_address.h"
+#include "online/match_session.h"
 #include "online/net_message.h"
 #include "online/online_battle.h"
 #include "online/online_round.h"
@@ -90,6 +91,23 @@ struct Screens {
     std::vector<std::unique_ptr<NetLink>> links;  // kept for the run
     std::vector<std::unique_ptr<PeerConnection>> sides;
 };
+
+// The digit of the large 3 2 1 a frame shows, 0 for none: told by how many white blocks of
+// the count's size it drew (10 make a 1, 14 a 2, 15 a 3).
+int countShown(const Frame& f) {
+    const int blocks = static_cast<int>(std::count_if(f.draws.begin(), f.draws.end(), [](auto& d) {
+        return d.op == DrawCall::Rect && d.width == 8 && d.height == 8 && d.r == 255;
+    }));
+    return blocks == 10 ? 1 : blocks == 14 ? 2 : blocks == 15 ? 3 : 0;
+}
+
+// The first frame from `from` on that shows the count's 3, or 0.
+int firstCount(const Screens& s, int from) {
+    for (int f = from; f <= s.rec->count(); ++f) {
+        if (countShown(s.rec->frame(f)) == 3) return f;
+    }
+    return 0;
+}
 
 TEST(OnlineScreens, TheHostWaitsShowingItsAddressesThenSynchronisesAndHandsOverToTheRound) {
     Screens s;
@@ -247,8 +265,16 @@ struct ScriptedHost {
         const int64_t us = nowMs * 1000;
         link->service(0);
         while (auto bytes = link->receive()) {
-            if (const auto m = decodeConnectMessage(*bytes)) {
-                if (m->kind == ConnectKind::Rematch && m->round == round + 1) guestAsked = true;
+            if (online::datagramKind(bytes->data(), bytes->size()) == online::DatagramKind::Connect) {
+                const auto m = decodeConnectMessage(*bytes);
+                if (m && m->kind == ConnectKind::Rematch && m->round == round + 1) guestAsked = true;
+                // A ping is answered at once, as a game does: it keeps the link from looking
+                // lost while this side has nothing else to say (its 3 2 1).
+                if (m && m->kind == ConnectKind::Ping) {
+                    ConnectMessage pong = *m;
+                    pong.kind = ConnectKind::Pong;
+                    link->send(encodeConnectMessage(pong), Delivery::Unreliable);
+                }
                 continue;
             }
             if (session && nowMs >= sessionFromMs)
@@ -344,11 +370,15 @@ TEST(OnlineScreens, AfterARoundBothAskAndTheRematchIsPlayedToItsEnd) {
     AgainstScriptedHost guest;
     ASSERT_TRUE(guest.play(s, host));
     ASSERT_GT(guest.asking, 0) << "the guest never asked the question while the host had asked";
-    EXPECT_TRUE(drewImage(s.rec->frame(guest.asking), s.tg.game.assets.winlose));
+    // Whose result is whose, in words over each hold: the guest's is the bottom one.
+    const std::string own = s.text(guest.asking, 306), theirs = s.text(guest.asking, 90);
+    EXPECT_TRUE(own == "YOU WIN" || own == "YOU LOSE" || own == "DRAW") << own;
+    EXPECT_TRUE(theirs == "THEY WIN" || theirs == "THEY LOSE" || theirs == "DRAW") << theirs;
+    EXPECT_EQ(s.text(guest.asking, 288), "YOU");
     EXPECT_EQ(s.text(guest.asking, 200).rfind("YOU ", 0), 0u);
     EXPECT_EQ(s.text(guest.asking, 334), "");
     EXPECT_EQ(s.text(guest.asking + 1, 440), "WAITING FOR YOUR OPPONENT");
-    EXPECT_GT(s.firstWith(334, "3", guest.asking), 0);
+    EXPECT_GT(firstCount(s, guest.asking), 0);
     // Both rounds ended by an outcome on the host, the second one played with the guest.
     ASSERT_EQ(host.outcomes.size(), 2u);
     EXPECT_NE(host.outcomes[1], QuitByEscape);
@@ -371,7 +401,7 @@ TEST(OnlineScreens, TheNextRoundsStartTellsTheGuestTheHostAskedToo) {
     EXPECT_NE(host.outcomes[1], ScriptedHost::outOfSync);
     EXPECT_GT(host.session->confirmedTick(), 20);
     // The count of the rematch came within a moment of the guest's ask.
-    const int counted = s.firstWith(334, "3", guest.asking);
+    const int counted = firstCount(s, guest.asking);
     ASSERT_GT(counted, 0);
     EXPECT_LT(counted, guest.asking + 30);
 }
@@ -420,6 +450,11 @@ TEST(OnlineScreens, TheHostsFirstTickWaitsHalfTheRoundTripItMeasured) {
             while (auto bytes = link->receive()) {
                 const auto m = decodeConnectMessage(*bytes);
                 if (m && m->kind == ConnectKind::RoundStart && startAt < 0) startAt = p.now();
+                if (m && m->kind == ConnectKind::Ping) {
+                    ConnectMessage pong = *m;
+                    pong.kind = ConnectKind::Pong;
+                    link->send(encodeConnectMessage(pong), Delivery::Unreliable);
+                }
                 // The first message that says the host has run a tick.
                 const auto input =
                     m ? std::nullopt : online::decodeMessage(bytes->data(), bytes->size());
