@@ -104,7 +104,15 @@ void MatchSession::takeConnect(const ConnectMessage& m, int64_t nowUs) {
 
 void MatchSession::linkClosed(int64_t nowUs) {
     if (stage_ == MatchStage::Over) return;
-    if (stage_ == MatchStage::Round) stepRound(nowUs);
+    if (stage_ == MatchStage::Round) {
+        stepRound(nowUs);
+        if (stage_ == MatchStage::Round) {
+            // The round ends here, as far as it was confirmed; this player's own Esc may be
+            // what the other side confirmed before it said goodbye.
+            endRound(RoundEnd::Outcome, nowUs);
+            if (escapeRun_) return end(MatchEnding::ILeft);
+        }
+    }
     if (stage_ == MatchStage::Over) return;
     if (stage_ == MatchStage::Leaving) return end(MatchEnding::ILeft);
     // A goodbye that comes while this side hears nothing, or within a second of the first
@@ -148,7 +156,9 @@ bool MatchSession::tickDue(int64_t nowUs) const {
 }
 
 void MatchSession::runTick(NetInput local, int64_t nowUs) {
-    if (tickDue(nowUs)) session_->runTick(local, nowUs);
+    if (!tickDue(nowUs)) return;
+    if (local.escape) escapeRun_ = true;
+    session_->runTick(local, nowUs);
 }
 
 // ---- stages ----
@@ -178,6 +188,7 @@ void MatchSession::step(int64_t nowUs) {
                 const int64_t wait = setup_.host ? scaled(hostStartWaitMs(setup_.roundTripMs) * 1000)
                                                  : 0;
                 session_ = std::make_unique<RollbackSession>(s, nowUs + wait);
+                escapeRun_ = false;
                 stage_ = MatchStage::Round;
                 stageSinceUs_ = nowUs;
                 roundBegan_ = true;
@@ -247,6 +258,9 @@ void MatchSession::stepRound(int64_t nowUs) {
             stageSinceUs_ = nowUs;
             return;
         }
+        // This side's last inputs and acknowledgement go once more before the goodbye, so the
+        // leaver confirms the end too.
+        out_.push_back({s.takeMessage(nowUs), Delivery::Unreliable});
         return end(MatchEnding::OpponentLeft);
     }
     if (setup_.tickCap > 0 && s.confirmedTick() >= setup_.tickCap - 1) {

@@ -162,6 +162,7 @@ private:
     RoundEnd lastEnd_ = RoundEnd::Outcome;
     std::unique_ptr<RollbackSession> session_;
     bool roundEnded_ = false, roundBegan_ = false;
+    bool escapeRun_ = false;  // this player's Esc went into a tick of this round
 
     int64_t stageSinceUs_ = 0;
     int64_t lastHeardUs_ = 0;

@@ -25,6 +25,8 @@ constexpr size_t addressesShown = 5;
 constexpr size_t longestLine = 78;
 // What ended a meeting shows until a key or for this long.
 constexpr int64_t endShownMs = 10000;
+// Below the lines of a screen that waits: how to leave it.
+constexpr int goBackY = 454;
 
 std::string portText(uint16_t port) { return std::to_string(port); }
 
@@ -52,10 +54,15 @@ std::vector<std::string> stageLines(const PeerConnection& c, const std::vector<s
         case MeetingStage::Ended:
             return {};
     }
-    const std::string line = onlineConnectingText(s.hostName, s.port, c.attempt());
+    const std::string line = onlineConnectingText(s.hostName, s.port, c.attempt(), c.attempts());
     if (line.size() <= longestLine) return {line};
-    return {"CONNECTING TO " + s.hostName,
-            "PORT " + portText(s.port) + ". ATTEMPT " + std::to_string(c.attempt())};
+    return {"CONNECTING TO " + s.hostName, "PORT " + portText(s.port) + ". " +
+                                               attemptText(c.attempt(), c.attempts())};
+}
+
+// The screens that wait for the other side say how to leave them.
+bool waits(const PeerConnection& c) {
+    return c.stage() != MeetingStage::Ended && c.stage() != MeetingStage::Ready;
 }
 
 std::vector<std::string> endLines(const PeerConnection& c) {
@@ -66,7 +73,10 @@ std::vector<std::string> endLines(const PeerConnection& c) {
         case MeetingEnd::GameRunning:
             return {"A GAME IS ALREADY RUNNING"};
         case MeetingEnd::NoAnswer:
-            return {"NO ANSWER FROM " + s.hostName, "PORT " + portText(s.port)};
+            return {"NO ANSWER FROM " + s.hostName, "PORT " + portText(s.port), "",
+                    "THE HOST MUST HAVE STARTED HOST A GAME.",
+                    "ACROSS THE INTERNET THE HOST FORWARDS UDP PORT " + portText(s.port) +
+                        " TO ITS COMPUTER."};
         case MeetingEnd::UnknownName:
             return {"NO ADDRESS FOUND FOR " + s.hostName};
         case MeetingEnd::PortInUse:
@@ -84,7 +94,7 @@ std::vector<std::string> endLines(const PeerConnection& c) {
     return {};
 }
 
-void drawScreen(Game& game, const std::vector<std::string>& lines) {
+void showScreenFrame(Game& game, const std::vector<std::string>& lines, bool goBack = false) {
     Platform& p = game.platform;
     stepBackgroundDrift(game);
     drawTitleBackdrop(game, 1.0f);
@@ -96,6 +106,7 @@ void drawScreen(Game& game, const std::vector<std::string>& lines) {
         if (!lines[i].empty()) drawAddressLine(game, lines[i], centred, y);
         y += lineStep;
     }
+    if (goBack) drawText(game, "ESC TO GO BACK", centred, goBackY);
     p.presentFrame(Present::Paced);
 }
 
@@ -111,7 +122,7 @@ void showEnd(Game& game, const PeerConnection& c) {
     const int64_t until = p.millisecs() + endShownMs;
     p.flushInput();
     while (p.millisecs() < until) {
-        drawScreen(game, lines);
+        showScreenFrame(game, lines);
         if (anyKeyToGoOn(p)) break;
     }
 }
@@ -119,33 +130,48 @@ void showEnd(Game& game, const PeerConnection& c) {
 void meet(Game& game, const MeetingSettings& settings, const OnlineRoundPlayer& playRound,
           const MeetingLimits& limits) {
     Platform& p = game.platform;
-    PeerConnection c(p.openNetLink(), settings, p.millisecs(), limits);
+    auto c = std::make_unique<PeerConnection>(p.openNetLink(), settings, p.millisecs(), limits);
     // Where the other player can reach a host: looked up once, not every frame.
     const std::vector<std::string> here =
         settings.role == OnlineRole::Host ? p.localAddresses() : std::vector<std::string>{};
+    // A host that refused a game of another version says so for a while as it waits again.
+    std::string refused;
+    int64_t refusedUntil = 0;
     p.flushInput();
     for (;;) {
-        c.step(p.millisecs());
+        c->step(p.millisecs());
         if (p.keyHit(vk::Escape) == 1) {
             p.playSound(game.assets.back);
-            c.leave();
+            c->leave();
             return;
         }
-        if (c.stage() == MeetingStage::Ended) {
-            showEnd(game, c);
+        if (c->stage() == MeetingStage::Ended) {
+            if (c->role() == OnlineRole::Host && c->end() == MeetingEnd::OtherProtocol) {
+                refused = endLines(*c).front();
+                refusedUntil = p.millisecs() + endShownMs;
+                c.reset();  // the port is free again before the next meeting takes it
+                c = std::make_unique<PeerConnection>(p.openNetLink(), settings, p.millisecs(),
+                                                     limits);
+                continue;
+            }
+            showEnd(game, *c);
             return;
         }
-        if (c.stage() == MeetingStage::Ready && playRound) {
+        if (c->stage() == MeetingStage::Ready && playRound) {
             OnlineMatch match;
-            match.role = c.role();
-            match.inputDelay = c.inputDelay();
-            match.roundTripMs = c.roundTripMs();
-            match.otherVersion = c.otherVersion();
-            match.link = c.takeLink();
+            match.role = c->role();
+            match.inputDelay = c->inputDelay();
+            match.roundTripMs = c->roundTripMs();
+            match.otherVersion = c->otherVersion();
+            match.link = c->takeLink();
             playRound(game, match);
             return;
         }
-        drawScreen(game, stageLines(c, here));
+        std::vector<std::string> lines = stageLines(*c, here);
+        if (!refused.empty() && p.millisecs() < refusedUntil && c->stage() == MeetingStage::Waiting) {
+            lines.insert(lines.begin(), refused);
+        }
+        showScreenFrame(game, lines, waits(*c));
     }
 }
 
@@ -183,9 +209,14 @@ std::string onlineWaitingText(uint16_t port) {
     return "WAITING FOR A PLAYER ON PORT " + portText(port);
 }
 
-std::string onlineConnectingText(const std::string& host, uint16_t port, int attempt) {
-    return "CONNECTING TO " + host + " PORT " + portText(port) + ". ATTEMPT " +
-           std::to_string(attempt);
+std::string attemptText(int attempt, int attempts) {
+    return "ATTEMPT " + std::to_string(attempt) + " OF " + std::to_string(attempts);
+}
+
+std::string onlineConnectingText(const std::string& host, uint16_t port, int attempt,
+                                 int attempts) {
+    return "CONNECTING TO " + host + " PORT " + portText(port) + ". " +
+           attemptText(attempt, attempts);
 }
 
 void runOnlineBattle(Game& game, const OnlineRequest& request, const OnlineRoundPlayer& playRound,

@@ -57,6 +57,8 @@ constexpr float bandOpacity = 0.75f;
 // The 3 2 1 before a round, large: each digit five blocks wide and seven high.
 constexpr int countBlock = 8;
 constexpr int countTop = 212;
+// The count's picture comes in from black by this much a tick, as a local round's does.
+constexpr float countFadeStepPerTick = 0.03f;
 constexpr std::array<std::array<const char*, 7>, 3> countDigits{{
     {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."},
     {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"},
@@ -112,7 +114,7 @@ private:
     void showNotice(const std::string& line);
 
     // Drawing: the round's picture with the YOU marker, lines on the band, the large count.
-    void drawRoundPicture(const NetSnapshot& shown, int localPlayer);
+    void drawRoundPicture(const NetSnapshot& shown, int localPlayer, float fadeAtMost = 0.0f);
     void drawTextOnBand(const std::string& line, int y);
     void drawLost(const MatchSession& match, int64_t nowUs);
     void drawCount(int left);
@@ -126,6 +128,7 @@ private:
     int tripShown_ = 0;
     int64_t tripShownAt_ = 0;
     int countedRound_ = 0;  // the round whose start picture shown_ holds
+    int64_t countSinceUs_ = 0;
 };
 
 void OnlineRounds::pump(MatchSession& match, int64_t nowUs) {
@@ -196,9 +199,15 @@ void OnlineRounds::roundEnded(const MatchSession& match) {
 
 // ---- drawing ----
 
-// The round's holds as a local battle draws them, and YOU beside this player's.
-void OnlineRounds::drawRoundPicture(const NetSnapshot& shown, int localPlayer) {
-    online::showSnapshot(shown, game_);
+// The round's holds as a local battle draws them, and YOU beside this player's. The count
+// before the round has already brought its picture in from black, so the round's own fade-in
+// is drawn no darker than `fadeAtMost`.
+void OnlineRounds::drawRoundPicture(const NetSnapshot& shown, int localPlayer, float fadeAtMost) {
+    NetSnapshot drawn = shown;
+    if (drawn.agreed.fadeState == FadeIn) {
+        drawn.agreed.fadeLevel = std::min(drawn.agreed.fadeLevel, fadeAtMost);
+    }
+    online::showSnapshot(drawn, game_);
     drawPlayScreen(game_);
     p_.setBlendMode(BlendMode::Masked);
     p_.setDrawColour(white, white, white);
@@ -261,8 +270,12 @@ void OnlineRounds::showCountFrame(const MatchSession& match, int64_t nowUs) {
         online::NetRound look;
         shown_ = look.start(match.roundSeed().seed, match.roundSeed().parity);
         countedRound_ = match.roundNumber();
+        countSinceUs_ = nowUs;
     }
-    drawRoundPicture(*shown_, match.localPlayer());
+    // In from black as a local round begins, at its pace.
+    const float fade = 1.0f - countFadeStepPerTick * static_cast<float>(nowUs - countSinceUs_) /
+                                  static_cast<float>(online::tickPeriodUs);
+    drawRoundPicture(*shown_, match.localPlayer(), std::max(0.0f, fade));
     drawCount(match.countLeft(nowUs));
     drawLost(match, nowUs);
     p_.presentFrame(Present::Paced);
@@ -406,6 +419,8 @@ void OnlineRounds::run() {
         }
         break;
     }
+    // What the last step queued goes out before the goodbye.
+    m_.link->service(0);
     m_.link->close();
     const std::string said = online::endingText(match.ending());
     if (!said.empty()) showNotice(said);

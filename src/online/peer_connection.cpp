@@ -129,6 +129,7 @@ void PeerConnection::keepForRound(std::vector<uint8_t> bytes) {
 void PeerConnection::startAttempt(int64_t nowMs) {
     ++attempt_;
     stageStart_ = nowMs;
+    connectingSince_ = -1;
     if (!link_->connect(settings_.hostName, settings_.port)) {
         problem_ = link_->lastError();
         finish(MeetingEnd::UnknownName);
@@ -174,6 +175,14 @@ void PeerConnection::step(int64_t nowMs) {
     if (stage_ == MeetingStage::Synchronising || stage_ == MeetingStage::Ready) synchronise(nowMs);
 }
 
+// An attempt lasts what the limits say from when its name is found, whatever the transport's
+// own give-up time.
+bool PeerConnection::attemptOver(LinkState link, int64_t nowMs) {
+    if (link != LinkState::Connecting) return false;
+    if (connectingSince_ < 0) connectingSince_ = nowMs;
+    return nowMs - connectingSince_ >= limits_.attemptMs;
+}
+
 void PeerConnection::stepLinkState(int64_t nowMs) {
     const LinkState link = link_->state();
     const int64_t inStage = nowMs - stageStart_;
@@ -185,7 +194,7 @@ void PeerConnection::stepLinkState(int64_t nowMs) {
             if (link == LinkState::Failed) {
                 problem_ = link_->lastError();
                 finish(MeetingEnd::UnknownName);
-            } else if (link == LinkState::Closed) {
+            } else if (link == LinkState::Closed || attemptOver(link, nowMs)) {
                 if (attempt_ >= limits_.attempts) {
                     finish(MeetingEnd::NoAnswer);
                 } else {

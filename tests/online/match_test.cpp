@@ -23,10 +23,10 @@ using online::MatchStage;
 constexpr int64_t frameMs = 10;
 constexpr int32_t shortRound = 40;  // ticks: two seconds of a round
 
-MatchSetup setupFor(bool host) {
+MatchSetup setupFor(bool host, int inputDelay = 1) {
     MatchSetup s;
     s.host = host;
-    s.inputDelay = 1;
+    s.inputDelay = inputDelay;
     s.tickCap = shortRound;
     s.seeds = [](int round) { return online::RoundSeed{500u + static_cast<uint32_t>(round), round % 2}; };
     return s;
@@ -34,8 +34,8 @@ MatchSetup setupFor(bool host) {
 
 // One game's side of the match: its link and its session, stepped a frame at a time.
 struct Side {
-    Side(std::unique_ptr<NetLink> l, bool host, int64_t nowMs)
-        : link(std::move(l)), match(setupFor(host), nowMs * 1000) {}
+    Side(std::unique_ptr<NetLink> l, bool host, int64_t nowMs, int inputDelay)
+        : link(std::move(l)), match(setupFor(host, inputDelay), nowMs * 1000) {}
 
     void step(int64_t nowMs) {
         if (stopped) return;
@@ -51,7 +51,11 @@ struct Side {
         }
         match.step(us);
         if (match.lost(us) && lostAtMs < 0) lostAtMs = nowMs;
-        for (const auto& d : match.takeOutgoing()) link->send(d.bytes, d.delivery);
+        const bool over = match.stage() == MatchStage::Over;
+        for (const auto& d : match.takeOutgoing()) {
+            if (!(over && dropsLastWords)) link->send(d.bytes, d.delivery);
+        }
+        if (match.takeRoundEnded()) ++roundsEnded;
         if (match.stage() == MatchStage::Over && link->state() == LinkState::Connected) {
             endedAtMs = nowMs;
             link->close();
@@ -64,13 +68,15 @@ struct Side {
     bool stopped = false;  // not stepped: a game stopped, or killed without a word
     bool asks = true;
     bool leavesAtQuestion = false;
+    bool dropsLastWords = false;  // what the last step queued is lost with the goodbye
+    int roundsEnded = 0;
     int resultFrames = 0;
     int64_t lostAtMs = -1, endedAtMs = -1;
 };
 
 // Two linked games on one in-memory network, on one clock.
 struct Match {
-    Match() {
+    explicit Match(int inputDelay = 1) {
         auto h = net.createLink();
         auto g = net.createLink();
         h->host(defaultOnlinePort);
@@ -80,8 +86,8 @@ struct Match {
             h->service(0);
         }
         EXPECT_EQ(g->state(), LinkState::Connected);
-        host.emplace(std::move(h), true, nowMs);
-        guest.emplace(std::move(g), false, nowMs);
+        host.emplace(std::move(h), true, nowMs, inputDelay);
+        guest.emplace(std::move(g), false, nowMs, inputDelay);
     }
 
     // Steps both sides a frame at a time until `done` or `forMs` passed.
@@ -249,26 +255,40 @@ TEST(Match, ASilentSideIsNoticedAlikeInEveryStage) {
     }
 }
 
-// A round left with Esc: the leaver answers on a moment, so the other side confirms the Esc.
+// A round left with Esc: the leaver answers on a moment, so the other side confirms the Esc;
+// the other's goodbye may come before its last inputs, and the leaver still ends its round and
+// is told nothing.
 TEST(Match, EscInARoundIsConfirmedByBothAndTheOtherIsToldItsOpponentLeft) {
-    Match m;
-    m.runUntil(10000, [&] { return m.guest->match.stage() == MatchStage::Round; });
-    m.run(300);
-    online::NetInput esc;
-    esc.escape = true;
-    for (int i = 0; i < 100 && m.guest->match.stage() == MatchStage::Round; ++i) {
-        const int64_t us = m.nowMs * 1000;
-        while (m.guest->match.tickDue(us)) m.guest->match.runTick(esc, us);
-        m.host->step(m.nowMs);
-        m.guest->step(m.nowMs);
-        m.nowMs += frameMs;
+    // Without an input delay the other's input of the last tick goes out with its last words.
+    for (const bool lastWordsLost : {false, true}) {
+        SCOPED_TRACE(lastWordsLost);
+        Match m(0);
+        m.host->dropsLastWords = lastWordsLost;
+        m.runUntil(10000, [&] { return m.guest->match.stage() == MatchStage::Round; });
+        m.run(300);
+        online::NetInput esc;
+        esc.escape = true;
+        for (int i = 0; i < 100 && m.guest->match.stage() == MatchStage::Round; ++i) {
+            const int64_t us = m.nowMs * 1000;
+            while (m.guest->match.tickDue(us)) m.guest->match.runTick(esc, us);
+            // Held back a moment, the host runs the ticks up to the Esc in one go, the last of
+            // them in the very step that ends its match.
+            m.host->stopped = lastWordsLost && i < 15;
+            m.host->step(m.nowMs);
+            m.guest->step(m.nowMs);
+            m.nowMs += frameMs;
+        }
+        m.runUntil(5000, [&] {
+            return m.host->match.stage() == MatchStage::Over &&
+                   m.guest->match.stage() == MatchStage::Over;
+        });
+        EXPECT_EQ(m.guest->match.ending(), MatchEnding::ILeft);
+        EXPECT_EQ(m.host->match.ending(), MatchEnding::OpponentLeft);
+        EXPECT_EQ(m.host->match.round()->outcome(), QuitByEscape);
+        // Each side ended the round once: its replay is kept.
+        EXPECT_EQ(m.guest->roundsEnded, 1);
+        EXPECT_EQ(m.host->roundsEnded, 1);
     }
-    m.runUntil(5000, [&] {
-        return m.host->match.stage() == MatchStage::Over && m.guest->match.stage() == MatchStage::Over;
-    });
-    EXPECT_EQ(m.guest->match.ending(), MatchEnding::ILeft);
-    EXPECT_EQ(m.host->match.ending(), MatchEnding::OpponentLeft);
-    EXPECT_EQ(m.host->match.round()->outcome(), QuitByEscape);
 }
 
 // Datagrams straight between two sessions, each way after the same delay: the round trip

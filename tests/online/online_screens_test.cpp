@@ -123,6 +123,7 @@ TEST(OnlineScreens, TheHostWaitsShowingItsAddressesThenSynchronisesAndHandsOverT
 
     EXPECT_EQ(s.text(30, 334), "WAITING FOR A PLAYER ON PORT 47520");
     EXPECT_EQ(s.text(30, 358), "192.168.1.20");
+    EXPECT_EQ(s.text(30, 454), "ESC TO GO BACK");
     EXPECT_EQ(s.text(30, 370), "10.0.0.5");
     const int sync = s.firstWith(334, "SYNCHRONISING");
     ASSERT_GT(sync, 60);
@@ -144,9 +145,10 @@ TEST(OnlineScreens, TheGuestCountsItsAttemptsAndEscGoesBackAtAnyTime) {
     s.net.setAttemptMs(2000);
     s.rec->after(300, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
     ASSERT_TRUE(s.run(guestRequest("192.168.1.20")));
-    EXPECT_EQ(s.text(10, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 1");
-    EXPECT_EQ(s.text(140, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 2");
-    EXPECT_EQ(s.text(290, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 3");
+    EXPECT_EQ(s.text(10, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 1 OF 10");
+    EXPECT_EQ(s.text(140, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 2 OF 10");
+    EXPECT_EQ(s.text(290, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 3 OF 10");
+    EXPECT_EQ(s.text(290, 454), "ESC TO GO BACK");
     EXPECT_EQ(s.rec->count(), 301);  // left at once, with one black frame
     EXPECT_TRUE(played(s.rec->frame(301), s.tg.game.assets.back));
     EXPECT_EQ(s.tg.platform.presentedPixel(320, 240), 0u);
@@ -211,6 +213,7 @@ TEST(OnlineScreens, WhatEndedAMeetingShowsUntilAKeyOrTenSeconds) {
         const int shown = s.firstWith(334, c.line1);
         ASSERT_GT(shown, 0) << s.text(s.rec->count() - 1, 334);
         EXPECT_EQ(s.text(shown, 346), c.line2);
+        EXPECT_EQ(s.text(shown, 454), "");
         // Nothing pressed: ten seconds of it, then the title.
         const int64_t shownFor = s.rec->frame(s.rec->count()).atMs - s.rec->frame(shown).atMs;
         EXPECT_GE(shownFor, 9900);
@@ -424,6 +427,40 @@ TEST(OnlineScreens, ARoundOutOfSyncEndsWithoutAWinnerAndGoesOnToTheQuestion) {
     EXPECT_LT(guest.asking, 600);
 }
 
+// Nobody answered: what to check, below the name and port.
+TEST(OnlineScreens, NoAnswerSaysWhatToCheck) {
+    Screens s;
+    s.net.setAnswering(false);
+    s.net.setAttemptMs(100);
+    ASSERT_TRUE(s.run(guestRequest("my-host.example:47600")));
+    const int shown = s.firstWith(334, "NO ANSWER FROM MY HOST.EXAMPLE");
+    ASSERT_GT(shown, 0);
+    EXPECT_EQ(s.text(shown, 370), "THE HOST MUST HAVE STARTED HOST A GAME.");
+    EXPECT_EQ(s.text(shown, 382),
+              "ACROSS THE INTERNET THE HOST FORWARDS UDP PORT 47600 TO ITS COMPUTER.");
+}
+
+// A game of another version is refused, the host says so and goes on waiting: the next player
+// of this version meets it.
+TEST(OnlineScreens, AHostThatRefusedAnotherVersionGoesOnWaiting) {
+    Screens s(3000);
+    s.rec->after(30, [&](HeadlessPlatform&) {
+        MeetingSettings other;
+        other.role = OnlineRole::Guest;
+        other.hostName = "192.168.1.20";
+        other.version = {12, 34, 5};
+        other.protocol = static_cast<uint16_t>(onlineProtocolVersion + 1);
+        s.other = std::make_unique<PeerConnection>(s.net.createLink(), other, s.tg.platform.now());
+    });
+    s.rec->after(200, [&](HeadlessPlatform&) { s.otherSide(OnlineRole::Guest); });
+    bool met = false;
+    ASSERT_TRUE(s.run(hostRequest(), [&](Game&, OnlineMatch&) { met = true; }));
+    const int refused = s.firstWith(334, "THE OTHER PLAYER HAS VERSION 12.34.5");
+    ASSERT_GT(refused, 0);
+    EXPECT_EQ(s.text(refused + 5, 346), "WAITING FOR A PLAYER ON PORT 47520");
+    EXPECT_TRUE(met);
+}
+
 // Typing an address: the characters as typed, Backspace, the marks for '-' and ':', Enter, and
 // the address kept for the next time.
 // The start takes half a round trip to reach the guest, so the host's first tick waits as long
@@ -535,8 +572,10 @@ TEST(OnlineScreens, EnterOnSomethingThatIsNoAddressIsRefusedOnTheSpot) {
     ASSERT_TRUE(s.run(guestRequest("", keep)));
     EXPECT_EQ(s.text(3, 358), "");
     EXPECT_EQ(s.text(7, 382), "THAT IS NO ADDRESS");
+    EXPECT_EQ(s.text(7, 394), "NOTHING IS TYPED");
     EXPECT_EQ(s.text(17, 358), "HOST 99999");
     EXPECT_EQ(s.text(17, 382), "THAT IS NO ADDRESS");
+    EXPECT_EQ(s.text(17, 394), "THE PORT IS A NUMBER FROM 1 TO 65535");
     // Longer than an address can be: the rest is not taken.
     EXPECT_EQ(s.text(25, 358).size(), 60u);
     EXPECT_EQ(readLastAddress(s.tg.platform, keep), "");
