@@ -21,9 +21,12 @@ constexpr int largestInputDelay = 3;
 constexpr int64_t lostAfterUs = secondUs;
 // ...and counts down this long; the match ends when the other side is not back by then.
 constexpr int64_t lostGraceUs = 5 * secondUs;
-// Each side asks the round trip this often, in a round and between rounds alike: the answers
-// keep a quiet link from looking lost, so a silent one is noticed in the same second anywhere.
-constexpr int64_t pingEveryUs = 5 * tickPeriodUs;
+// Each side asks the round trip about four times a second, in a round and between rounds
+// alike: the answers keep a quiet link from looking lost, so a silent one is noticed in the
+// same second anywhere. The seventh of a tick more keeps the pings from falling at the same
+// moment of every tick, when the other side may be busy drawing its frame: the answers that
+// waited for that are a few among the others, not all of them.
+constexpr int64_t pingEveryUs = 5 * tickPeriodUs + tickPeriodUs / 7;
 // The 3 2 1 before a round: three steps of this long.
 constexpr int countFrom = 3;
 constexpr int64_t countStepUs = 14 * tickPeriodUs;

@@ -2,6 +2,7 @@
 #include "online/match_session.h"
 
 #include <algorithm>
+#include <array>
 
 #include "frontend/play_screen.h"
 #include "frontend/round_end.h"
@@ -92,8 +93,8 @@ void MatchSession::takeConnect(const ConnectMessage& m, int64_t nowUs) {
             const auto now = static_cast<uint32_t>(nowUs - clockStartUs_);
             const int64_t sample = static_cast<uint32_t>(now - sent);
             if (sample <= scaled(lostAfterUs + lostGraceUs)) {
-                // A quarter of each new measure: steady enough to read, quick to follow.
-                rttUs_ = rttUs_ < 0 ? sample : rttUs_ + (sample - rttUs_) / 4;
+                rttSamples_[rttCount_ % rttSamples_.size()] = sample;
+                ++rttCount_;
             }
             break;
         }
@@ -347,9 +348,15 @@ int MatchSession::countLeft(int64_t nowUs) const {
     return static_cast<int>(std::clamp<int64_t>(countFrom - step, 1, countFrom));
 }
 
+// The middle of the last answers: a ping that came while the other side was busy drawing a
+// frame waited there, and one such answer moves the middle by nothing.
 int MatchSession::roundTripMs() const {
-    if (rttUs_ < 0) return setup_.roundTripMs;
-    return static_cast<int>((rttUs_ / setup_.clockRate + 500) / 1000);
+    if (rttCount_ == 0) return setup_.roundTripMs;
+    const size_t n = std::min(rttCount_, rttSamples_.size());
+    std::array<int64_t, 8> sorted = rttSamples_;
+    std::sort(sorted.begin(), sorted.begin() + static_cast<long>(n));
+    const int64_t middle = sorted[(n - 1) / 2];
+    return static_cast<int>((middle / setup_.clockRate + 500) / 1000);
 }
 
 bool MatchSession::takeRoundEnded() {

@@ -14,6 +14,7 @@
 //     draw by stage(), lost(now), countLeft(now), ...; at Over, say endingText(ending())
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,8 +125,8 @@ public:
     int lostSecondsLeft(int64_t nowUs) const;
     // 3 2 1 during the count, 0 otherwise.
     int countLeft(int64_t nowUs) const;
-    // The round trip in milliseconds, measured the same way on both sides (a ping answered at
-    // once); the meeting's measure until the first answer.
+    // The round trip in milliseconds, measured the same way on both sides (pings answered at
+    // once, the middle of the last eight answers); the meeting's measure until the first.
     int roundTripMs() const;
     bool iAsked() const { return iAsked_; }
     bool otherAsked() const { return otherAsked_; }
@@ -168,7 +169,8 @@ private:
     int64_t lastHeardUs_ = 0;
     int64_t backAfterSilenceUs_ = -1;  // when word came again after a silence
     int64_t nextPingUs_ = 0;
-    int64_t rttUs_ = -1;
+    std::array<int64_t, 8> rttSamples_{};  // the last answers' round trips, a ring
+    size_t rttCount_ = 0;
     int64_t clockStartUs_ = 0;
     std::vector<Datagram> out_;
 };

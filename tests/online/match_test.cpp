@@ -292,7 +292,8 @@ TEST(Match, EscInARoundIsConfirmedByBothAndTheOtherIsToldItsOpponentLeft) {
 }
 
 // Datagrams straight between two sessions, each way after the same delay: the round trip
-// each side shows is the same measure, the link's, to the millisecond.
+// each side shows is the same measure, the link's, to the millisecond, though one side is busy
+// drawing a frame (and deaf) for 16 ms of every 50, as a game that presents a tick's picture.
 TEST(Match, BothSidesShowTheSameRoundTrip) {
     for (const int64_t oneWayMs : {2, 20, 75}) {
         SCOPED_TRACE(oneWayMs);
@@ -309,7 +310,8 @@ TEST(Match, BothSidesShowTheSameRoundTrip) {
                 a.receive(toA.front().bytes.data(), toA.front().bytes.size(), us);
                 toA.pop_front();
             }
-            while (!toB.empty() && toB.front().at <= now) {
+            const bool drawing = now % 50 < 16;
+            while (!drawing && !toB.empty() && toB.front().at <= now) {
                 b.receive(toB.front().bytes.data(), toB.front().bytes.size(), us);
                 toB.pop_front();
             }
