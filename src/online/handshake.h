@@ -70,6 +70,16 @@ constexpr size_t connectHeaderSize = 10;
 
 std::vector<uint8_t> encodeConnectMessage(const ConnectMessage& message);
 
+// What a datagram between two games is, from its first byte: a connection message (its magic)
+// or a round message (its version). Every datagram is told apart here and nowhere else.
+namespace online {
+enum class DatagramKind { Connect, Round, Unknown };
+DatagramKind datagramKind(const uint8_t* bytes, size_t size);
+inline DatagramKind datagramKind(const std::vector<uint8_t>& bytes) {
+    return datagramKind(bytes.data(), bytes.size());
+}
+}  // namespace online
+
 // Reads a message, checking its every byte: the magic, a known kind, the exact size of its
 // kind, reasons, delays, parities and round numbers in range. Of another protocol only a Hello or a
 // Refusal is read (its header, so its version can be named); nothing else of it is trusted. nullopt

@@ -10,16 +10,6 @@
 
 namespace quindle::online {
 
-DatagramKind datagramKind(const uint8_t* bytes, size_t size) {
-    if (bytes == nullptr || size == 0) return DatagramKind::Unknown;
-    // A connection message begins with the magic, a round message with its version; the two
-    // first bytes differ, so one byte tells them apart.
-    static_assert(connectMagic[0] != protocolVersion);
-    if (bytes[0] == connectMagic[0]) return DatagramKind::Connect;
-    if (bytes[0] == protocolVersion) return DatagramKind::Round;
-    return DatagramKind::Unknown;
-}
-
 std::string endingText(MatchEnding ending) {
     switch (ending) {
         case MatchEnding::OpponentLeft:
@@ -89,6 +79,11 @@ void MatchSession::takeConnect(const ConnectMessage& m, int64_t nowUs) {
             break;
         }
         case ConnectKind::Pong: {
+            // Only the answer to a ping of this session: the meeting's last pings may still
+            // be answered, their stamps on another clock.
+            const auto mine = std::find(pingsSent_.begin(), pingsSent_.end(), m.stamp);
+            if (mine == pingsSent_.end()) break;
+            *mine = 0;
             const auto sent = m.stamp;
             const auto now = static_cast<uint32_t>(nowUs - clockStartUs_);
             const int64_t sample = static_cast<uint32_t>(now - sent);
@@ -239,7 +234,9 @@ void MatchSession::step(int64_t nowUs) {
     if (stage_ != MatchStage::Over && nowUs >= nextPingUs_) {
         ConnectMessage ping;
         ping.kind = ConnectKind::Ping;
-        ping.stamp = static_cast<uint32_t>(nowUs - clockStartUs_);
+        // Never 0, which marks an answered or empty place in pingsSent_.
+        ping.stamp = static_cast<uint32_t>(nowUs - clockStartUs_) | 1u;
+        pingsSent_[pingCount_++ % pingsSent_.size()] = ping.stamp;
         send(ping, Delivery::Unreliable);
         nextPingUs_ = nowUs + scaled(pingEveryUs);
     }

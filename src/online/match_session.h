@@ -28,11 +28,6 @@
 
 namespace quindle::online {
 
-// What a datagram is, from its first byte: every datagram of a match is one of these, told
-// apart here and nowhere else.
-enum class DatagramKind { Connect, Round, Unknown };
-DatagramKind datagramKind(const uint8_t* bytes, size_t size);
-
 // The seed and tick parity of one round, chosen by the host.
 struct RoundSeed {
     uint32_t seed = 1;
@@ -171,6 +166,8 @@ private:
     int64_t nextPingUs_ = 0;
     std::array<int64_t, 8> rttSamples_{};  // the last answers' round trips, a ring
     size_t rttCount_ = 0;
+    std::array<uint32_t, 8> pingsSent_{};  // stamps of the pings not yet answered
+    size_t pingCount_ = 0;
     int64_t clockStartUs_ = 0;
     std::vector<Datagram> out_;
 };

@@ -161,7 +161,9 @@ void PeerConnection::step(int64_t nowMs) {
     while (stage_ != MeetingStage::Ended && link_) {
         const auto bytes = link_->receive();
         if (!bytes) break;
-        const auto m = decodeConnectMessage(*bytes);
+        const auto m = online::datagramKind(*bytes) == online::DatagramKind::Connect
+                           ? decodeConnectMessage(*bytes)
+                           : std::nullopt;
         // The host starts its round the moment it is ready, so the start (and soon the round's
         // own messages) can come in the same frame as its Ready: they are the round's.
         if (!m || m->kind == ConnectKind::RoundStart || m->kind == ConnectKind::Rematch) {
