@@ -49,6 +49,7 @@ constexpr int tallyY = 200;
 constexpr int resultY[2] = {90, 306};
 constexpr int wishY = 420;
 constexpr int questionY = 440;
+constexpr int goBackY = 454;  // as on the connection screens
 // The dark band under a line over the holds: the font's height and a margin, three quarters
 // black.
 constexpr int lineHeight = 10, bandMargin = 3;
@@ -107,7 +108,7 @@ private:
     void roundEnded(const MatchSession& match);
 
     // Frame steps: each draws what the stage shows and presents it.
-    void showWaitingFrame();
+    void showWaitingFrame(const MatchSession& match, int64_t nowUs);
     void showCountFrame(const MatchSession& match, int64_t nowUs);
     bool showRoundFrame(const MatchSession& match, int64_t nowUs);
     void showResultFrame(const MatchSession& match, int64_t nowUs);
@@ -255,12 +256,16 @@ void OnlineRounds::drawCount(int left) {
 
 // ---- frames ----
 
-void OnlineRounds::showWaitingFrame() {
+void OnlineRounds::showWaitingFrame(const MatchSession& match, int64_t nowUs) {
     stepBackgroundDrift(game_);
     drawTitleBackdrop(game_, 1.0f);
     p_.setDrawColour(white, white, white);
-    drawText(game_, "WAITING FOR YOUR OPPONENT", centred, noticeY);
-    drawText(game_, "ESC TO GO BACK", centred, noticeY + 20);
+    if (match.lost(nowUs)) {
+        drawLost(match, nowUs);
+    } else {
+        drawText(game_, "WAITING FOR YOUR OPPONENT", centred, noticeY);
+    }
+    drawText(game_, "ESC TO GO BACK", centred, goBackY);
     p_.presentFrame(Present::Paced);
 }
 
@@ -392,7 +397,7 @@ void OnlineRounds::run() {
             case MatchStage::Over:
                 break;
             case MatchStage::WaitingForStart:
-                showWaitingFrame();
+                showWaitingFrame(match, now);
                 continue;
             case MatchStage::CountIn:
                 showCountFrame(match, now);

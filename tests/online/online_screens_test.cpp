@@ -427,6 +427,35 @@ TEST(OnlineScreens, ARoundOutOfSyncEndsWithoutAWinnerAndGoesOnToTheQuestion) {
     EXPECT_LT(guest.asking, 600);
 }
 
+// A host that met the guest and then fell silent before its first start: the guest's wait
+// shows CONNECTION LOST a second after the last word, counts five seconds and ends on what
+// happened.
+TEST(OnlineScreens, AGuestWaitingForAStartThatNeverComesIsToldTheConnectionWasLost) {
+    Screens s(2000);
+    ScriptedHost host(s.net.createLink(), s.tg.platform.now(), 1);
+    int lostAt = 0, endedAt = 0;
+    s.tg.platform.onPresent([&](HeadlessPlatform& p, int) {
+        // Only the meeting: once it is over, the host says nothing more.
+        if (!host.link) host.meeting.step(p.now());
+        if (!host.link && host.meeting.stage() == MeetingStage::Ready) host.link = host.meeting.takeLink();
+        const int f = s.rec->count();
+        if (lostAt == 0 && s.text(f, 334) == "CONNECTION LOST") lostAt = f;
+        if (endedAt == 0 && s.text(f, 334) == "THE CONNECTION WAS LOST") {
+            endedAt = f;
+            p.pressKey(vk::Enter);
+        }
+    });
+    ASSERT_TRUE(s.run(guestRequest("192.168.1.20"), playOnlineRounds));
+    ASSERT_GT(lostAt, 0);
+    ASSERT_GT(endedAt, lostAt);
+    const int waiting = s.firstWith(334, "WAITING FOR YOUR OPPONENT");
+    ASSERT_GT(waiting, 0);
+    EXPECT_EQ(s.text(waiting, 454), "ESC TO GO BACK");
+    EXPECT_EQ(s.text(lostAt, 354), "5");
+    EXPECT_NEAR(static_cast<double>(s.rec->frame(lostAt).atMs - s.rec->frame(waiting).atMs), 1000.0, 40.0);
+    EXPECT_NEAR(static_cast<double>(s.rec->frame(endedAt).atMs - s.rec->frame(lostAt).atMs), 5000.0, 40.0);
+}
+
 // Nobody answered: what to check, below the name and port.
 TEST(OnlineScreens, NoAnswerSaysWhatToCheck) {
     Screens s;
