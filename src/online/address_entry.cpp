@@ -18,6 +18,7 @@ constexpr int white = 255;
 constexpr int promptY = 334;
 constexpr int entryY = 358;
 constexpr int complaintY = 382;
+constexpr int complaintStep = 12;
 constexpr int helpY = 406;
 // The marks sit where the font's glyphs do: a dash across the middle, a colon's two dots.
 constexpr int dashX = 1, dashY = 4, dashWidth = 6, dashHeight = 2;
@@ -81,7 +82,8 @@ std::optional<std::string> runAddressEntry(Game& game, const std::string& offere
     Platform& p = game.platform;
     std::string text = offered;
     int frame = 0;
-    int complaint = 0;  // frames left of "THAT IS NO ADDRESS"
+    int complaint = 0;  // frames left of "THAT IS NO ADDRESS" and what is wrong
+    std::string wrong;
     p.flushInput();
     p.startTextInput();
     std::optional<std::string> result;
@@ -104,6 +106,7 @@ std::optional<std::string> runAddressEntry(Game& game, const std::string& offere
             }
             p.playSound(game.assets.back);
             complaint = complaintFrames;
+            wrong = addressProblem(text);
         }
 
         stepBackgroundDrift(game);
@@ -121,6 +124,7 @@ std::optional<std::string> runAddressEntry(Game& game, const std::string& offere
         if (complaint > 0) {
             --complaint;
             drawText(game, "THAT IS NO ADDRESS", centred, complaintY);
+            drawText(game, wrong, centred, complaintY + complaintStep);
         }
         drawText(game, "ENTER TO CONNECT. ESC TO GO BACK", centred, helpY);
         p.presentFrame(Present::Paced);

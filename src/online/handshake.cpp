@@ -134,7 +134,19 @@ std::optional<ConnectMessage> decodeConnectMessage(const uint8_t* data, size_t s
     return m;
 }
 
-int hostStartWaitMs(int roundTripMs) { return std::clamp(roundTripMs, 0, 500) / 2; }
+online::DatagramKind online::datagramKind(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr || size == 0) return DatagramKind::Unknown;
+    // The magic's first byte is no version a round message has had.
+    static_assert(connectMagic[0] != protocolVersion);
+    if (bytes[0] == connectMagic[0]) return DatagramKind::Connect;
+    if (bytes[0] == protocolVersion) return DatagramKind::Round;
+    return DatagramKind::Unknown;
+}
+
+int hostStartWaitMs(int roundTripMs) {
+    constexpr int mostMs = static_cast<int>(online::hostStartWaitMostUs / 1000);
+    return std::clamp(roundTripMs, 0, 2 * mostMs) / 2;
+}
 
 int inputDelayForRoundTrip(int roundTripMs) {
     if (roundTripMs <= lanRoundTripMs) return 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/version.h"
+#include "online/match_protocol.h"
 #include "online/net_message.h"
 
 namespace quindle {
@@ -22,7 +23,7 @@ namespace quindle {
 constexpr uint16_t onlineProtocolVersion = online::protocolVersion;
 // "QNDL": the first four bytes of every connection message.
 constexpr std::array<uint8_t, 4> connectMagic{'Q', 'N', 'D', 'L'};
-constexpr int mostInputDelay = 3;
+constexpr int mostInputDelay = online::largestInputDelay;
 
 
 enum class ConnectKind : uint8_t {
@@ -59,6 +60,16 @@ struct ConnectMessage {
 constexpr size_t connectHeaderSize = 10;
 
 std::vector<uint8_t> encodeConnectMessage(const ConnectMessage& message);
+
+// What a datagram between two games is, from its first byte: a connection message (its magic)
+// or a round message (its version). Every datagram is told apart here and nowhere else.
+namespace online {
+enum class DatagramKind { Connect, Round, Unknown };
+DatagramKind datagramKind(const uint8_t* bytes, size_t size);
+inline DatagramKind datagramKind(const std::vector<uint8_t>& bytes) {
+    return datagramKind(bytes.data(), bytes.size());
+}
+}  // namespace online
 
 // Reads a message, checking its every byte: the magic, a known kind, the exact size of its
 // kind, reasons, delays, parities and round numbers in range. Of another protocol only a Hello or a

@@ -22,6 +22,9 @@ constexpr size_t longestAddress = 60;
 // character no name has, a second colon, a port that is not 1..65535 in plain digits, an
 // address longer than longestAddress. Letters are taken in either case.
 std::optional<JoinAddress> parseJoinAddress(const std::string& text, uint16_t defaultPort);
+// Why a text is no address, in the screen font's characters ("THE PORT IS A NUMBER FROM 1 TO
+// 65535"); "" when it is one.
+std::string addressProblem(const std::string& text);
 // 1..65535 in plain digits.
 std::optional<uint16_t> parsePort(const std::string& text);
 

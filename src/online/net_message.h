@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "online/match_protocol.h"
 #include "round/tick_input.h"
 
 namespace quindle::online {
@@ -26,8 +27,8 @@ struct NetMessage {
     static constexpr size_t maxInputs = 64;
     static constexpr size_t maxChecksums = 8;
     static constexpr int32_t maxTick = 1 << 30;
-    // A sender's inputs reach at most this far past its tick (the largest input delay).
-    static constexpr int32_t maxInputLead = 3;
+    // A sender's inputs reach at most this far past its tick.
+    static constexpr int32_t maxInputLead = largestInputDelay;
 };
 
 // Little-endian, in this order: version (1 byte), senderTick, ackTick, firstInputTick (4 each),

@@ -27,6 +27,8 @@ constexpr size_t addressesShown = 5;
 constexpr size_t longestLine = 78;
 // What ended a meeting shows until a key or for this long.
 constexpr int64_t endShownMs = 10000;
+// Below the lines of a screen that waits: how to leave it.
+constexpr int goBackY = 454;
 
 // The host's line, when no meeting server is set, on how to meet by a room code.
 constexpr const char* roomCodeHint = "FOR A ROOM CODE START THE GAME WITH A MEETING SERVER";
@@ -71,10 +73,15 @@ std::vector<std::string> stageLines(const PeerConnection& c, const std::vector<s
         case MeetingStage::Ended:
             return {};
     }
-    const std::string line = onlineConnectingText(s.hostName, s.port, c.attempt());
+    const std::string line = onlineConnectingText(s.hostName, s.port, c.attempt(), c.attempts());
     if (line.size() <= longestLine) return {line};
-    return {"CONNECTING TO " + s.hostName,
-            "PORT " + portText(s.port) + ". ATTEMPT " + std::to_string(c.attempt())};
+    return {"CONNECTING TO " + s.hostName, "PORT " + portText(s.port) + ". " +
+                                               attemptText(c.attempt(), c.attempts())};
+}
+
+// The screens that wait for the other side say how to leave them.
+bool waits(const PeerConnection& c) {
+    return c.stage() != MeetingStage::Ended && c.stage() != MeetingStage::Ready;
 }
 
 std::vector<std::string> endLines(const PeerConnection& c) {
@@ -85,7 +92,10 @@ std::vector<std::string> endLines(const PeerConnection& c) {
         case MeetingEnd::GameRunning:
             return {"A GAME IS ALREADY RUNNING"};
         case MeetingEnd::NoAnswer:
-            return {"NO ANSWER FROM " + s.hostName, "PORT " + portText(s.port)};
+            return {"NO ANSWER FROM " + s.hostName, "PORT " + portText(s.port), "",
+                    "THE HOST MUST HAVE STARTED HOST A GAME.",
+                    "ACROSS THE INTERNET THE HOST FORWARDS UDP PORT " + portText(s.port) +
+                        " TO ITS COMPUTER."};
         case MeetingEnd::UnknownName:
             return {"NO ADDRESS FOUND FOR " + s.hostName};
         case MeetingEnd::PortInUse:
@@ -113,7 +123,7 @@ std::vector<std::string> endLines(const PeerConnection& c) {
     return {};
 }
 
-void drawScreen(Game& game, const std::vector<std::string>& lines) {
+void showScreenFrame(Game& game, const std::vector<std::string>& lines, bool goBack = false) {
     Platform& p = game.platform;
     stepBackgroundDrift(game);
     drawTitleBackdrop(game, 1.0f);
@@ -125,6 +135,7 @@ void drawScreen(Game& game, const std::vector<std::string>& lines) {
         if (!lines[i].empty()) drawAddressLine(game, lines[i], centred, y);
         y += lineStep;
     }
+    if (goBack) drawText(game, "ESC TO GO BACK", centred, goBackY);
     p.presentFrame(Present::Paced);
 }
 
@@ -140,7 +151,7 @@ void showEnd(Game& game, const PeerConnection& c) {
     const int64_t until = p.millisecs() + endShownMs;
     p.flushInput();
     while (p.millisecs() < until) {
-        drawScreen(game, lines);
+        showScreenFrame(game, lines);
         if (anyKeyToGoOn(p)) break;
     }
 }
@@ -164,45 +175,63 @@ std::unique_ptr<NetLink> openLink(Platform& p, const OnlineRequest& request, boo
     return p.openRoomLink(room);
 }
 
-void meet(Game& game, const MeetingSettings& settings, std::unique_ptr<NetLink> link,
+// `openNewLink` gives the link of each meeting: a host that refused a game of another version
+// meets again on a fresh one of the same kind.
+void meet(Game& game, const MeetingSettings& settings,
+          const std::function<std::unique_ptr<NetLink>()>& openNewLink,
           const OnlineRoundPlayer& playRound, const MeetingLimits& limits, bool verbose) {
     Platform& p = game.platform;
-    PeerConnection c(std::move(link), settings, p.millisecs(), limits);
+    auto c = std::make_unique<PeerConnection>(openNewLink(), settings, p.millisecs(), limits);
     // Where the other player can reach a host: looked up once, not every frame.
     const std::vector<std::string> here =
         settings.role == OnlineRole::Host ? p.localAddresses() : std::vector<std::string>{};
+    // A host that refused a game of another version says so for a while as it waits again.
+    std::string refused;
+    int64_t refusedUntil = 0;
     p.flushInput();
     bool codeNamed = false;
     for (;;) {
-        c.step(p.millisecs());
-        if (verbose && !codeNamed && !c.roomCode().empty()) {
+        c->step(p.millisecs());
+        if (verbose && !codeNamed && !c->roomCode().empty()) {
             codeNamed = true;
-            std::fprintf(stderr, "Quindle: room code %s\n", c.roomCode().c_str());
+            std::fprintf(stderr, "Quindle: room code %s\n", c->roomCode().c_str());
         }
         if (p.keyHit(vk::Escape) == 1) {
             p.playSound(game.assets.back);
-            c.leave();
+            c->leave();
             return;
         }
-        if (c.stage() == MeetingStage::Ended) {
-            showEnd(game, c);
+        if (c->stage() == MeetingStage::Ended) {
+            if (c->role() == OnlineRole::Host && c->end() == MeetingEnd::OtherProtocol) {
+                refused = endLines(*c).front();
+                refusedUntil = p.millisecs() + endShownMs;
+                c.reset();  // the port is free again before the next meeting takes it
+                c = std::make_unique<PeerConnection>(openNewLink(), settings, p.millisecs(),
+                                                     limits);
+                continue;
+            }
+            showEnd(game, *c);
             return;
         }
-        if (c.stage() == MeetingStage::Ready && playRound) {
-            if (verbose && c.byRoom()) {
-                std::fprintf(stderr, "Quindle: path %s%s\n", c.chosenPath().c_str(),
-                             c.relayed() ? " (relayed)" : "");
+        if (c->stage() == MeetingStage::Ready && playRound) {
+            if (verbose && c->byRoom()) {
+                std::fprintf(stderr, "Quindle: path %s%s\n", c->chosenPath().c_str(),
+                             c->relayed() ? " (relayed)" : "");
             }
             OnlineMatch match;
-            match.role = c.role();
-            match.inputDelay = c.inputDelay();
-            match.roundTripMs = c.roundTripMs();
-            match.otherVersion = c.otherVersion();
-            match.link = c.takeLink();
+            match.role = c->role();
+            match.inputDelay = c->inputDelay();
+            match.roundTripMs = c->roundTripMs();
+            match.otherVersion = c->otherVersion();
+            match.link = c->takeLink();
             playRound(game, match);
             return;
         }
-        drawScreen(game, stageLines(c, here));
+        std::vector<std::string> lines = stageLines(*c, here);
+        if (!refused.empty() && p.millisecs() < refusedUntil && c->stage() == MeetingStage::Waiting) {
+            lines.insert(lines.begin(), refused);
+        }
+        showScreenFrame(game, lines, waits(*c));
     }
 }
 
@@ -238,7 +267,9 @@ void askAndMeet(Game& game, const OnlineRequest& request, const OnlineRoundPlaye
     settings.meetingServer = request.meetingServer;
     const bool byRoom = !request.meetingServer.empty() &&
                         (request.role == OnlineRole::Host || parseRoomCode(settings.hostName));
-    meet(game, settings, openLink(p, request, byRoom), playRound, limits, request.verbose);
+    meet(
+        game, settings, [&] { return openLink(p, request, byRoom); }, playRound, limits,
+        request.verbose);
 }
 
 }  // namespace
@@ -247,9 +278,14 @@ std::string onlineWaitingText(uint16_t port) {
     return "WAITING FOR A PLAYER ON PORT " + portText(port);
 }
 
-std::string onlineConnectingText(const std::string& host, uint16_t port, int attempt) {
-    return "CONNECTING TO " + host + " PORT " + portText(port) + ". ATTEMPT " +
-           std::to_string(attempt);
+std::string attemptText(int attempt, int attempts) {
+    return "ATTEMPT " + std::to_string(attempt) + " OF " + std::to_string(attempts);
+}
+
+std::string onlineConnectingText(const std::string& host, uint16_t port, int attempt,
+                                 int attempts) {
+    return "CONNECTING TO " + host + " PORT " + portText(port) + ". " +
+           attemptText(attempt, attempts);
 }
 
 void runOnlineBattle(Game& game, const OnlineRequest& request, const OnlineRoundPlayer& playRound,

@@ -50,6 +50,9 @@ void runOnlineBattle(Game& game, const OnlineRequest& request, const OnlineRound
 
 // The text of each stage and end, as drawn: for the screens and their tests.
 std::string onlineWaitingText(uint16_t port);
-std::string onlineConnectingText(const std::string& host, uint16_t port, int attempt);
+std::string onlineConnectingText(const std::string& host, uint16_t port, int attempt,
+                                 int attempts);
+// "ATTEMPT 3 OF 10"
+std::string attemptText(int attempt, int attempts);
 
 }  // namespace quindle

@@ -154,6 +154,7 @@ void PeerConnection::keepForRound(std::vector<uint8_t> bytes) {
 void PeerConnection::startAttempt(int64_t nowMs) {
     ++attempt_;
     stageStart_ = nowMs;
+    connectingSince_ = -1;
     if (!link_->connect(settings_.hostName, settings_.port)) {
         problem_ = link_->lastError();
         finish(MeetingEnd::UnknownName);
@@ -185,7 +186,9 @@ void PeerConnection::step(int64_t nowMs) {
     while (stage_ != MeetingStage::Ended && link_) {
         const auto bytes = link_->receive();
         if (!bytes) break;
-        const auto m = decodeConnectMessage(*bytes);
+        const auto m = online::datagramKind(*bytes) == online::DatagramKind::Connect
+                           ? decodeConnectMessage(*bytes)
+                           : std::nullopt;
         // The host starts its round the moment it is ready, so the start (and soon the round's
         // own messages) can come in the same frame as its Ready: they are the round's.
         if (!m || m->kind == ConnectKind::RoundStart || m->kind == ConnectKind::Rematch) {
@@ -197,6 +200,14 @@ void PeerConnection::step(int64_t nowMs) {
     if (stage_ == MeetingStage::Ended) return;
     stepLinkState(nowMs);
     if (stage_ == MeetingStage::Synchronising || stage_ == MeetingStage::Ready) synchronise(nowMs);
+}
+
+// An attempt lasts what the limits say from when its name is found, whatever the transport's
+// own give-up time.
+bool PeerConnection::attemptOver(LinkState link, int64_t nowMs) {
+    if (link != LinkState::Connecting) return false;
+    if (connectingSince_ < 0) connectingSince_ = nowMs;
+    return nowMs - connectingSince_ >= limits_.attemptMs;
 }
 
 void PeerConnection::stepLinkState(int64_t nowMs) {
@@ -221,7 +232,7 @@ void PeerConnection::stepLinkState(int64_t nowMs) {
             } else if (link == LinkState::Failed) {
                 problem_ = link_->lastError();
                 finish(MeetingEnd::UnknownName);
-            } else if (link == LinkState::Closed) {
+            } else if (link == LinkState::Closed || attemptOver(link, nowMs)) {
                 if (attempt_ >= limits_.attempts) {
                     finish(MeetingEnd::NoAnswer);
                 } else {

@@ -61,6 +61,7 @@ struct MeetingSettings {
 // Bounds of every wait, in milliseconds.
 struct MeetingLimits {
     int attempts = 10;            // guest: attempts to reach the host
+    int attemptMs = 2000;         // guest: each attempt lasts this long at most
     int greetingMs = 5000;        // the answer to a Hello, or the Hello after connecting
     int synchroniseMs = 10000;    // measuring and agreeing
     int64_t hostWaitMs = 600000;  // a host waits ten minutes for a player
@@ -86,6 +87,7 @@ public:
     OnlineRole role() const { return settings_.role; }
     const MeetingSettings& settings() const { return settings_; }
     int attempt() const { return attempt_; }
+    int attempts() const { return limits_.attempts; }
     // The median of the round trips measured so far by pings; 0 before the first came back.
     int roundTripMs() const;
     GameVersion otherVersion() const { return otherVersion_; }
@@ -113,6 +115,7 @@ public:
 private:
     void finish(MeetingEnd end);
     void startAttempt(int64_t nowMs);
+    bool attemptOver(LinkState link, int64_t nowMs);
     void handle(const ConnectMessage& m, int64_t nowMs);
     void sendConnect(ConnectKind kind, Delivery delivery, uint32_t stamp = 0, uint8_t delay = 0);
     void synchronise(int64_t nowMs);
@@ -130,6 +133,7 @@ private:
     MeetingStage stage_;
     MeetingEnd end_ = MeetingEnd::None;
     int attempt_ = 0;
+    int64_t connectingSince_ = -1;  // when the link of this attempt began connecting
     int64_t stageStart_ = 0;
     int64_t lastPing_ = 0;
     std::vector<int> roundTrips_;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "online/match_protocol.h"
 #include "online/net_message.h"
 #include "online/net_round.h"
 
@@ -50,8 +51,8 @@ struct SessionStats {
 class RollbackSession {
 public:
     static constexpr int window = 8;                // at most this many ticks run on a guess
-    static constexpr int64_t tickPeriodUs = 50000;  // 20 ticks a second
-    static constexpr int maxInputDelay = 3;
+    static constexpr int64_t tickPeriodUs = online::tickPeriodUs;
+    static constexpr int maxInputDelay = largestInputDelay;
 
     // The round starts at `nowUs` (microseconds on this side's own clock).
     RollbackSession(const SessionSetup& setup, int64_t nowUs);

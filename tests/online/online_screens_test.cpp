@@ -13,6 +13,7 @@
 #include "menus/screen_text.h"
 #include "online/address_entry.h"
 #include "online/last_address.h"
+#include "online/match_session.h"
 #include "online/net_message.h"
 #include "online/online_battle.h"
 #include "online/online_round.h"
@@ -93,6 +94,23 @@ struct Screens {
     std::vector<std::unique_ptr<PeerConnection>> sides;
 };
 
+// The digit of the large 3 2 1 a frame shows, 0 for none: told by how many white blocks of
+// the count's size it drew (10 make a 1, 14 a 2, 15 a 3).
+int countShown(const Frame& f) {
+    const int blocks = static_cast<int>(std::count_if(f.draws.begin(), f.draws.end(), [](auto& d) {
+        return d.op == DrawCall::Rect && d.width == 8 && d.height == 8 && d.r == 255;
+    }));
+    return blocks == 10 ? 1 : blocks == 14 ? 2 : blocks == 15 ? 3 : 0;
+}
+
+// The first frame from `from` on that shows the count's 3, or 0.
+int firstCount(const Screens& s, int from) {
+    for (int f = from; f <= s.rec->count(); ++f) {
+        if (countShown(s.rec->frame(f)) == 3) return f;
+    }
+    return 0;
+}
+
 TEST(OnlineScreens, TheHostWaitsShowingItsAddressesThenSynchronisesAndHandsOverToTheRound) {
     Screens s;
     s.tg.platform.setLocalAddresses({"192.168.1.20", "10.0.0.5"});
@@ -107,6 +125,7 @@ TEST(OnlineScreens, TheHostWaitsShowingItsAddressesThenSynchronisesAndHandsOverT
 
     EXPECT_EQ(s.text(30, 334), "WAITING FOR A PLAYER ON PORT 47520");
     EXPECT_EQ(s.text(30, 358), "192.168.1.20");
+    EXPECT_EQ(s.text(30, 454), "ESC TO GO BACK");
     EXPECT_EQ(s.text(30, 370), "10.0.0.5");
     const int sync = s.firstWith(334, "SYNCHRONISING");
     ASSERT_GT(sync, 60);
@@ -128,9 +147,10 @@ TEST(OnlineScreens, TheGuestCountsItsAttemptsAndEscGoesBackAtAnyTime) {
     s.net.setAttemptMs(2000);
     s.rec->after(300, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
     ASSERT_TRUE(s.run(guestRequest("192.168.1.20")));
-    EXPECT_EQ(s.text(10, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 1");
-    EXPECT_EQ(s.text(140, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 2");
-    EXPECT_EQ(s.text(290, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 3");
+    EXPECT_EQ(s.text(10, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 1 OF 10");
+    EXPECT_EQ(s.text(140, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 2 OF 10");
+    EXPECT_EQ(s.text(290, 334), "CONNECTING TO 192.168.1.20 PORT 47520. ATTEMPT 3 OF 10");
+    EXPECT_EQ(s.text(290, 454), "ESC TO GO BACK");
     EXPECT_EQ(s.rec->count(), 301);  // left at once, with one black frame
     EXPECT_TRUE(played(s.rec->frame(301), s.tg.game.assets.back));
     EXPECT_EQ(s.tg.platform.presentedPixel(320, 240), 0u);
@@ -195,6 +215,7 @@ TEST(OnlineScreens, WhatEndedAMeetingShowsUntilAKeyOrTenSeconds) {
         const int shown = s.firstWith(334, c.line1);
         ASSERT_GT(shown, 0) << s.text(s.rec->count() - 1, 334);
         EXPECT_EQ(s.text(shown, 346), c.line2);
+        EXPECT_EQ(s.text(shown, 454), "");
         // Nothing pressed: ten seconds of it, then the title.
         const int64_t shownFor = s.rec->frame(s.rec->count()).atMs - s.rec->frame(shown).atMs;
         EXPECT_GE(shownFor, 9900);
@@ -249,8 +270,16 @@ struct ScriptedHost {
         const int64_t us = nowMs * 1000;
         link->service(0);
         while (auto bytes = link->receive()) {
-            if (const auto m = decodeConnectMessage(*bytes)) {
-                if (m->kind == ConnectKind::Rematch && m->round == round + 1) guestAsked = true;
+            if (online::datagramKind(bytes->data(), bytes->size()) == online::DatagramKind::Connect) {
+                const auto m = decodeConnectMessage(*bytes);
+                if (m && m->kind == ConnectKind::Rematch && m->round == round + 1) guestAsked = true;
+                // A ping is answered at once, as a game does: it keeps the link from looking
+                // lost while this side has nothing else to say (its 3 2 1).
+                if (m && m->kind == ConnectKind::Ping) {
+                    ConnectMessage pong = *m;
+                    pong.kind = ConnectKind::Pong;
+                    link->send(encodeConnectMessage(pong), Delivery::Unreliable);
+                }
                 continue;
             }
             if (session && nowMs >= sessionFromMs)
@@ -346,11 +375,15 @@ TEST(OnlineScreens, AfterARoundBothAskAndTheRematchIsPlayedToItsEnd) {
     AgainstScriptedHost guest;
     ASSERT_TRUE(guest.play(s, host));
     ASSERT_GT(guest.asking, 0) << "the guest never asked the question while the host had asked";
-    EXPECT_TRUE(drewImage(s.rec->frame(guest.asking), s.tg.game.assets.winlose));
+    // Whose result is whose, in words over each hold: the guest's is the bottom one.
+    const std::string own = s.text(guest.asking, 306), theirs = s.text(guest.asking, 90);
+    EXPECT_TRUE(own == "YOU WIN" || own == "YOU LOSE" || own == "DRAW") << own;
+    EXPECT_TRUE(theirs == "THEY WIN" || theirs == "THEY LOSE" || theirs == "DRAW") << theirs;
+    EXPECT_EQ(s.text(guest.asking, 288), "YOU");
     EXPECT_EQ(s.text(guest.asking, 200).rfind("YOU ", 0), 0u);
     EXPECT_EQ(s.text(guest.asking, 334), "");
     EXPECT_EQ(s.text(guest.asking + 1, 440), "WAITING FOR YOUR OPPONENT");
-    EXPECT_GT(s.firstWith(334, "3", guest.asking), 0);
+    EXPECT_GT(firstCount(s, guest.asking), 0);
     // Both rounds ended by an outcome on the host, the second one played with the guest.
     ASSERT_EQ(host.outcomes.size(), 2u);
     EXPECT_NE(host.outcomes[1], QuitByEscape);
@@ -373,7 +406,7 @@ TEST(OnlineScreens, TheNextRoundsStartTellsTheGuestTheHostAskedToo) {
     EXPECT_NE(host.outcomes[1], ScriptedHost::outOfSync);
     EXPECT_GT(host.session->confirmedTick(), 20);
     // The count of the rematch came within a moment of the guest's ask.
-    const int counted = s.firstWith(334, "3", guest.asking);
+    const int counted = firstCount(s, guest.asking);
     ASSERT_GT(counted, 0);
     EXPECT_LT(counted, guest.asking + 30);
 }
@@ -394,6 +427,69 @@ TEST(OnlineScreens, ARoundOutOfSyncEndsWithoutAWinnerAndGoesOnToTheQuestion) {
     EXPECT_EQ(host.outcomes[0], ScriptedHost::outOfSync);
     // Found at the first comparisons, well before an idle round ends.
     EXPECT_LT(guest.asking, 600);
+}
+
+// A host that met the guest and then fell silent before its first start: the guest's wait
+// shows CONNECTION LOST a second after the last word, counts five seconds and ends on what
+// happened.
+TEST(OnlineScreens, AGuestWaitingForAStartThatNeverComesIsToldTheConnectionWasLost) {
+    Screens s(2000);
+    ScriptedHost host(s.net.createLink(), s.tg.platform.now(), 1);
+    int lostAt = 0, endedAt = 0;
+    s.tg.platform.onPresent([&](HeadlessPlatform& p, int) {
+        // Only the meeting: once it is over, the host says nothing more.
+        if (!host.link) host.meeting.step(p.now());
+        if (!host.link && host.meeting.stage() == MeetingStage::Ready) host.link = host.meeting.takeLink();
+        const int f = s.rec->count();
+        if (lostAt == 0 && s.text(f, 334) == "CONNECTION LOST") lostAt = f;
+        if (endedAt == 0 && s.text(f, 334) == "THE CONNECTION WAS LOST") {
+            endedAt = f;
+            p.pressKey(vk::Enter);
+        }
+    });
+    ASSERT_TRUE(s.run(guestRequest("192.168.1.20"), playOnlineRounds));
+    ASSERT_GT(lostAt, 0);
+    ASSERT_GT(endedAt, lostAt);
+    const int waiting = s.firstWith(334, "WAITING FOR YOUR OPPONENT");
+    ASSERT_GT(waiting, 0);
+    EXPECT_EQ(s.text(waiting, 454), "ESC TO GO BACK");
+    EXPECT_EQ(s.text(lostAt, 354), "5");
+    EXPECT_NEAR(static_cast<double>(s.rec->frame(lostAt).atMs - s.rec->frame(waiting).atMs), 1000.0, 40.0);
+    EXPECT_NEAR(static_cast<double>(s.rec->frame(endedAt).atMs - s.rec->frame(lostAt).atMs), 5000.0, 40.0);
+}
+
+// Nobody answered: what to check, below the name and port.
+TEST(OnlineScreens, NoAnswerSaysWhatToCheck) {
+    Screens s;
+    s.net.setAnswering(false);
+    s.net.setAttemptMs(100);
+    ASSERT_TRUE(s.run(guestRequest("my-host.example:47600")));
+    const int shown = s.firstWith(334, "NO ANSWER FROM MY HOST.EXAMPLE");
+    ASSERT_GT(shown, 0);
+    EXPECT_EQ(s.text(shown, 370), "THE HOST MUST HAVE STARTED HOST A GAME.");
+    EXPECT_EQ(s.text(shown, 382),
+              "ACROSS THE INTERNET THE HOST FORWARDS UDP PORT 47600 TO ITS COMPUTER.");
+}
+
+// A game of another version is refused, the host says so and goes on waiting: the next player
+// of this version meets it.
+TEST(OnlineScreens, AHostThatRefusedAnotherVersionGoesOnWaiting) {
+    Screens s(3000);
+    s.rec->after(30, [&](HeadlessPlatform&) {
+        MeetingSettings other;
+        other.role = OnlineRole::Guest;
+        other.hostName = "192.168.1.20";
+        other.version = {12, 34, 5};
+        other.protocol = static_cast<uint16_t>(onlineProtocolVersion + 1);
+        s.other = std::make_unique<PeerConnection>(s.net.createLink(), other, s.tg.platform.now());
+    });
+    s.rec->after(200, [&](HeadlessPlatform&) { s.otherSide(OnlineRole::Guest); });
+    bool met = false;
+    ASSERT_TRUE(s.run(hostRequest(), [&](Game&, OnlineMatch&) { met = true; }));
+    const int refused = s.firstWith(334, "THE OTHER PLAYER HAS VERSION 12.34.5");
+    ASSERT_GT(refused, 0);
+    EXPECT_EQ(s.text(refused + 5, 346), "WAITING FOR A PLAYER ON PORT 47520");
+    EXPECT_TRUE(met);
 }
 
 // Typing an address: the characters as typed, Backspace, the marks for '-' and ':', Enter, and
@@ -422,6 +518,11 @@ TEST(OnlineScreens, TheHostsFirstTickWaitsHalfTheRoundTripItMeasured) {
             while (auto bytes = link->receive()) {
                 const auto m = decodeConnectMessage(*bytes);
                 if (m && m->kind == ConnectKind::RoundStart && startAt < 0) startAt = p.now();
+                if (m && m->kind == ConnectKind::Ping) {
+                    ConnectMessage pong = *m;
+                    pong.kind = ConnectKind::Pong;
+                    link->send(encodeConnectMessage(pong), Delivery::Unreliable);
+                }
                 // The first message that says the host has run a tick.
                 const auto input =
                     m ? std::nullopt : online::decodeMessage(bytes->data(), bytes->size());
@@ -502,8 +603,10 @@ TEST(OnlineScreens, EnterOnSomethingThatIsNoAddressIsRefusedOnTheSpot) {
     ASSERT_TRUE(s.run(guestRequest("", keep)));
     EXPECT_EQ(s.text(3, 358), "");
     EXPECT_EQ(s.text(7, 382), "THAT IS NO ADDRESS");
+    EXPECT_EQ(s.text(7, 394), "NOTHING IS TYPED");
     EXPECT_EQ(s.text(17, 358), "HOST 99999");
     EXPECT_EQ(s.text(17, 382), "THAT IS NO ADDRESS");
+    EXPECT_EQ(s.text(17, 394), "THE PORT IS A NUMBER FROM 1 TO 65535");
     // Longer than an address can be: the rest is not taken.
     EXPECT_EQ(s.text(25, 358).size(), 60u);
     EXPECT_EQ(readLastAddress(s.tg.platform, keep), "");

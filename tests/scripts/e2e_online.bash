@@ -146,3 +146,13 @@ quits_with_zero() {  # quits_with_zero <name>: Esc on its title ends it with sta
   fi
 }
 
+# meet_pair: the host on this X server waiting on $port, and the guest on an X server of its own
+# joining it.
+meet_pair() {
+  new_server || { fail "no second X server"; e2e_end; }
+  guest_display=$new_display
+  start_player host "$DISPLAY" --host "$port"
+  # The logo splash takes 8.5 s before the waiting screen shows.
+  expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
+  start_player guest "$guest_display" --join "127.0.0.1:$port"
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Online battles between real programs that go wrong: a guest of another version is refused and
-# both games name the other's version; a guest killed in the middle of a round leaves the host
+# Online battles between real programs that go wrong: a guest of another version is refused,
+# both games name the other's version and the host goes on waiting for a player; a guest killed in the middle of a round leaves the host
 # on "CONNECTION LOST", which goes back to its title by itself. The host quits from its title
 # with status 0 each time, and so does the guest of another version.
 # The other version is this game started with QUINDLE_TEST_ANNOUNCED_VERSION, which only a
@@ -32,6 +32,8 @@ poll 40 both_named
   fail "the guest never named the host's version (its line at 334 starts at $(line_start guest 334))"
 [ $host_named = 1 ] && ok "the host shows \"THE OTHER PLAYER HAS VERSION $other\"" ||
   fail "the host never named the guest's version (its line at 334 starts at $(line_start host 334))"
+shows_at host 346 "WAITING FOR A PLAYER ON PORT $port" && ok "the host goes on waiting for a player" ||
+  fail "the host stopped waiting (its line at 346 starts at $(line_start host 346))"
 for name in guest host; do quits_with_zero "$name"; done
 
 # A guest that vanishes in the middle of a round.

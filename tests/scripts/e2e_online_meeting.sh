@@ -13,12 +13,7 @@ source "$(dirname "$0")/e2e_common.bash"
 e2e_begin "$@"
 source "$(dirname "$0")/e2e_online.bash"
 
-new_server || { fail "no second X server"; e2e_end; }
-guest_display=$new_display
-start_player host "$DISPLAY" --host "$port"
-# The logo splash takes 8.5 s before the waiting screen shows.
-expect_text 40 host "WAITING FOR A PLAYER ON PORT $port"
-start_player guest "$guest_display" --join "127.0.0.1:$port"
+meet_pair
 poll 40 in_round guest && ok "the guest plays a round, its round trip in the corner" ||
   fail "the guest shows no round"
 keep_shot guest round
@@ -76,9 +71,16 @@ shows_at host 200 "YOU 0 THEM 0" && ok "the host shows the meeting's tally" ||
   fail "no tally on the host (its line at 200 starts at $(line_start host 200))"
 key_to host space
 expect_line 10 host 440 "WAITING FOR YOUR OPPONENT"
+expect_line 10 guest 420 "YOUR OPPONENT WANTS A REMATCH"
 key_to guest space
-# 3 2 1: one figure, centred, then the new round on both.
-counting() { shows host 3 || shows guest 3; }
+# 3 2 1, then the new round on both. The count is drawn large in the middle, its top rows from logical height 212: the leftmost
+# white of a 3 or a 2 there is at 300, of a 1 at 308.
+big_count() {
+  local x
+  x=$(line_start "$1" 212)
+  [ "$x" = 300 ] || [ "$x" = 308 ]
+}
+counting() { big_count host || big_count guest; }
 poll 10 counting && ok "a count starts the rematch" || fail "no count before the rematch"
 keep_shot host count
 keep_shot guest count

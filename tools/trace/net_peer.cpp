@@ -18,6 +18,8 @@
 
 #include "online/bot.h"
 #include "online/handshake.h"
+#include "online/match_protocol.h"
+#include "online/match_session.h"
 #include "online/net_address.h"
 #include "online/peer_connection.h"
 #include "online/room_code.h"
@@ -31,13 +33,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t meetingWaitMs = 60000;
-// A round's start or the other's end of a round is waited for this long (real time).
-constexpr int64_t barrierWaitMs = 30000;
 // A round longer than this, in real time, is given up.
 constexpr int64_t roundWaitMs = 600000;
-constexpr int64_t silentMs = 6000;
-// The game holds its round and shows "CONNECTION LOST" after this long without a message.
-constexpr int64_t lostAfterMs = 1000;
 // The host says goodbye first, after a short linger; the guest waits for that goodbye, so its
 // word that it finished the last round still gets through when it was lost on the way and the
 // link, after a cut, is slow to send it again.
@@ -70,7 +67,7 @@ struct RoundStats {
     int64_t receivedBytes = 0;
     int64_t longestStallMs = 0;
     double largestLead = 0.0;
-    int lostCount = 0;           // times the link fell silent for longer than lostAfterMs
+    int lostCount = 0;           // times the link fell silent long enough to show it
     int64_t firstLostAtMs = -1;  // wall clock (ms since the epoch) of the first
     int64_t longestLostMs = 0;   // from showing "CONNECTION LOST" to the next message
     // When each tick first ran, on the wall clock: a script sets the two sides' beside each
@@ -136,7 +133,7 @@ std::optional<PeerOptions> parse(int argc, char** argv) {
             o.rounds = static_cast<int>(v);
         } else if (a == "--seed" && readInt(next, 0, 0x7fffffff, v)) {
             o.seed = static_cast<uint32_t>(v);
-        } else if (a == "--delay" && readInt(next, 0, 3, v)) {
+        } else if (a == "--delay" && readInt(next, 0, online::largestInputDelay, v)) {
             o.delay = static_cast<int>(v);
         } else if (a == "--speed" && readInt(next, 1, 64, v)) {
             o.speed = static_cast<int>(v);
@@ -154,11 +151,11 @@ std::optional<PeerOptions> parse(int argc, char** argv) {
 
 class Peer {
 public:
-    Peer(const PeerOptions& o, std::unique_ptr<NetLink> link, int delay, int roundTripMs)
-        : o_(o), link_(std::move(link)), delay_(delay), roundTripMs_(roundTripMs) {}
+    Peer(const PeerOptions& o, std::unique_ptr<NetLink> link, const online::MatchSetup& setup)
+        : o_(o), link_(std::move(link)), setup_(setup) {}
 
-    // True when the round agreed.
-    bool playRound(int round);
+    // Plays the match; true when every round agreed.
+    bool play();
     // What is queued still goes out before the goodbye: the other side may be waiting for it.
     void close() {
         const int64_t until = realMs() + (o_.host ? hostLingerMs : guestLingerMs);
@@ -171,34 +168,25 @@ public:
     }
 
 private:
-    void send(ConnectKind kind, int round, uint32_t seed = 0, uint8_t parity = 0,
-              Delivery delivery = Delivery::Reliable) {
-        ConnectMessage m;
-        m.kind = kind;
-        m.version = thisGameVersion();
-        m.round = static_cast<uint16_t>(round);
-        m.seed = seed;
-        m.parity = parity;
-        sendBytes(encodeConnectMessage(m), delivery);
+    void flush(online::MatchSession& match) {
+        for (const auto& datagram : match.takeOutgoing()) {
+            stats_.sentBytes += static_cast<int64_t>(datagram.bytes.size());
+            link_->send(datagram.bytes, datagram.delivery);
+        }
     }
-    void sendBytes(const std::vector<uint8_t>& bytes, Delivery delivery) {
-        stats_.sentBytes += static_cast<int64_t>(bytes.size());
-        link_->send(bytes, delivery);
-    }
+    void pump(online::MatchSession& match, int64_t nowUs);
+    void measure(const online::MatchSession& match, int64_t nowUs);
+    void printRound(int round, const online::RollbackSession& session) const;
     void printStats(int round, const online::RollbackSession& session) const;
-    // Services the link; round messages go to the session, if any.
-    void pump(online::RollbackSession* session, int64_t nowUs);
     int64_t gameUs() const { return (realMs() - startMs_) * 1000 * o_.speed; }
 
     PeerOptions o_;
     std::unique_ptr<NetLink> link_;
-    int delay_;
-    int roundTripMs_;  // measured while the two met
+    online::MatchSetup setup_;
     int64_t startMs_ = realMs();
-    int64_t heardMs_ = realMs();
-    std::optional<ConnectMessage> start_;
-    int doneRound_ = 0;  // the last round the other side said it had finished
     RoundStats stats_;
+    int64_t stallSinceMs_ = -1;
+    int64_t lostSinceMs_ = -1;
 };
 
 // With --stats, `begin round K` as a round starts, and after its round line: `stats round K
@@ -234,108 +222,8 @@ void Peer::printStats(int round, const online::RollbackSession& session) const {
     std::cout << std::endl;
 }
 
-void Peer::pump(online::RollbackSession* session, int64_t nowUs) {
-    link_->service(0);
-    for (int i = 0; i < 256; ++i) {
-        const auto bytes = link_->receive();
-        if (!bytes) break;
-        heardMs_ = realMs();
-        stats_.receivedBytes += static_cast<int64_t>(bytes->size());
-        if (const auto m = decodeConnectMessage(*bytes)) {
-            if (m->kind == ConnectKind::RoundStart && !(start_ && start_->round > m->round))
-                start_ = m;
-            if (m->kind == ConnectKind::Rematch) doneRound_ = m->round - 1;
-            continue;
-        }
-        if (session) session->receive(bytes->data(), bytes->size(), nowUs);
-    }
-}
-
-bool Peer::playRound(int round) {
-    // The start: the host's seed for round K is the seed given plus K - 1.
-    uint32_t seed = o_.seed + static_cast<uint32_t>(round - 1);
-    int32_t parity = round % 2;
-    if (o_.host) {
-        send(ConnectKind::RoundStart, round, seed, static_cast<uint8_t>(parity));
-        // A copy unreliable as well, as the game sends it: a lost start is not waited for.
-        send(ConnectKind::RoundStart, round, seed, static_cast<uint8_t>(parity),
-             Delivery::Unreliable);
-    } else {
-        const int64_t until = realMs() + barrierWaitMs;
-        while (!(start_ && start_->round == round) && realMs() < until &&
-               link_->state() == LinkState::Connected) {
-            pump(nullptr, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (!(start_ && start_->round == round)) return false;
-        seed = start_->seed;
-        parity = start_->parity;
-    }
-    online::SessionSetup setup;
-    setup.seed = seed;
-    setup.parity = parity;
-    setup.localPlayer = o_.host ? 1 : 2;
-    setup.inputDelay = delay_;
-    startMs_ = realMs();
-    heardMs_ = realMs();
-    stats_ = RoundStats{};
-    stats_.beganMs = startMs_;
-    if (o_.stats) std::cout << "begin round " << round << std::endl;
-    const int64_t firstTickUs =
-        gameUs() + (o_.host ? int64_t{hostStartWaitMs(roundTripMs_)} * 1000 * o_.speed : 0);
-    online::RollbackSession session(setup, firstTickUs);
-    online::Bot bot(seed ^ static_cast<uint32_t>(setup.localPlayer * 7919), setup.localPlayer);
+void Peer::printRound(int round, const online::RollbackSession& session) const {
     const int32_t cap = o_.ticks > 0 ? o_.ticks : online::NetMessage::maxTick;
-    auto done = [&] { return session.finished() || session.confirmedTick() >= cap - 1; };
-    bool saidDone = false;
-    int64_t stallSinceMs = -1;
-    int64_t lostSinceMs = -1;
-    const int64_t until = realMs() + roundWaitMs;
-    // Until both sides are done with the round: this side keeps answering, so the other
-    // confirms its last ticks too.
-    while (realMs() < until && realMs() - heardMs_ < silentMs) {
-        const int64_t now = gameUs();
-        pump(&session, now);
-        // A goodbye comes after the other's last messages: those are taken first.
-        if (link_->state() != LinkState::Connected) break;
-        if (session.stats().firstDesyncTick >= 0) break;
-        if (!done()) {
-            while (session.tickDue(now)) {
-                session.runTick(bot.decide(session.current()), now);
-                if (o_.stats) stats_.tickWallMs.push_back(wallMs());
-            }
-        } else if (!saidDone) {
-            send(ConnectKind::Rematch, round + 1);
-            saidDone = true;
-        }
-        if (session.messageDue(now)) sendBytes(session.takeMessage(now), Delivery::Unreliable);
-        const int64_t real = realMs();
-        if (!done() && session.stalled()) {
-            if (stallSinceMs < 0) stallSinceMs = real;
-            stats_.longestStallMs = std::max(stats_.longestStallMs, real - stallSinceMs);
-        } else {
-            stallSinceMs = -1;
-        }
-        if (!done())
-            stats_.largestLead = std::max(stats_.largestLead, std::abs(session.leadTicks()));
-        if (real - heardMs_ > lostAfterMs) {
-            if (lostSinceMs < 0) {
-                lostSinceMs = real;
-                ++stats_.lostCount;
-                if (stats_.firstLostAtMs < 0) stats_.firstLostAtMs = wallMs();
-            }
-        } else if (lostSinceMs >= 0) {
-            stats_.longestLostMs = std::max(stats_.longestLostMs, heardMs_ - lostSinceMs);
-            lostSinceMs = -1;
-        }
-        // The host's start of the next round says it is done with this one as well, when it
-        // comes before the host's own word (that one lost and sent again).
-        const bool nextStarted = start_ && start_->round > round;
-        if (saidDone && (doneRound_ >= round || nextStarted)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const bool agreed = saidDone && (doneRound_ >= round || (start_ && start_->round > round)) &&
-                        session.stats().firstDesyncTick < 0;
     const int32_t last =
         session.finished() ? session.confirmedTick() : std::min(session.confirmedTick(), cap - 1);
     const auto sum = session.confirmedChecksum(last);
@@ -343,7 +231,92 @@ bool Peer::playRound(int round) {
               << " ticks " << last + 1 << " checksum " << (sum ? *sum : 0u) << " rollbacks "
               << session.stats().rollbacks << std::endl;
     if (o_.stats) printStats(round, session);
-    return agreed;
+}
+
+void Peer::pump(online::MatchSession& match, int64_t nowUs) {
+    link_->service(0);
+    for (int i = 0; i < 256; ++i) {
+        const auto bytes = link_->receive();
+        if (!bytes) break;
+        stats_.receivedBytes += static_cast<int64_t>(bytes->size());
+        match.receive(bytes->data(), bytes->size(), nowUs);
+    }
+    // A goodbye comes after the other's last messages: those are taken first.
+    if (link_->state() != LinkState::Connected) match.linkClosed(nowUs);
+    flush(match);
+}
+
+// The longest stall and lead of the round, and when the game would show "CONNECTION LOST".
+void Peer::measure(const online::MatchSession& match, int64_t nowUs) {
+    const int64_t real = realMs();
+    const bool running = match.stage() == online::MatchStage::Round;
+    if (running && match.round()->stalled()) {
+        if (stallSinceMs_ < 0) stallSinceMs_ = real;
+        stats_.longestStallMs = std::max(stats_.longestStallMs, real - stallSinceMs_);
+    } else {
+        stallSinceMs_ = -1;
+    }
+    if (running) stats_.largestLead = std::max(stats_.largestLead, std::abs(match.round()->leadTicks()));
+    if (match.lost(nowUs)) {
+        if (lostSinceMs_ < 0) {
+            lostSinceMs_ = real;
+            ++stats_.lostCount;
+            if (stats_.firstLostAtMs < 0) stats_.firstLostAtMs = wallMs();
+        }
+    } else if (lostSinceMs_ >= 0) {
+        stats_.longestLostMs = std::max(stats_.longestLostMs, real - lostSinceMs_);
+        lostSinceMs_ = -1;
+    }
+}
+
+bool Peer::play() {
+    using online::MatchStage;
+    online::MatchSession match(setup_, gameUs());
+    std::optional<online::Bot> bot;
+    int playing = 0;  // the round whose session runs or ran last
+    bool printed = true;
+    const int64_t until = realMs() + roundWaitMs * o_.rounds;
+    while (realMs() < until) {
+        const int64_t now = gameUs();
+        pump(match, now);
+        if (match.stage() == MatchStage::Round) {
+            online::RollbackSession& session = *match.round();
+            while (match.tickDue(now)) {
+                match.runTick(bot->decide(session.current()), now);
+                if (o_.stats) stats_.tickWallMs.push_back(wallMs());
+            }
+        }
+        // The tool always asks for the next round: its ask says it is done with this one.
+        if (match.stage() == MatchStage::Result) match.askRematch(now);
+        measure(match, now);
+        match.step(now);
+        flush(match);
+        if (match.takeRoundBegan()) {
+            playing = match.roundNumber();
+            printed = false;
+            const int player = match.localPlayer();
+            bot.emplace(match.roundSeed().seed ^ static_cast<uint32_t>(player * 7919), player);
+            stats_ = RoundStats{};
+            stats_.beganMs = realMs();
+            lostSinceMs_ = stallSinceMs_ = -1;
+            if (o_.stats) std::cout << "begin round " << playing << std::endl;
+        }
+        (void)match.takeRoundEnded();
+        // A round is over for both once the next one is under way or the match ended.
+        const bool moved = match.roundNumber() > playing || match.stage() == MatchStage::Over;
+        if (!printed && moved && match.stage() != MatchStage::Round) {
+            printRound(playing, *match.round());
+            printed = true;
+        }
+        if (match.stage() == MatchStage::Over) break;
+        if (match.lastRoundEnd() == online::RoundEnd::OutOfSync) {
+            if (!printed) printRound(playing, *match.round());
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return match.ending() == online::MatchEnding::Finished &&
+           match.lastRoundEnd() != online::RoundEnd::OutOfSync;
 }
 
 }  // namespace
@@ -445,14 +418,20 @@ int runNetPeer(int argc, char** argv) {
                   << " ms, met in " << realMs() - began << " ms; path "
                   << meeting->chosenPath() << (meeting->relayed() ? " (relayed)" : "") << '\n';
     }
-    Peer peer(*o, meeting->takeLink(), meeting->inputDelay(), meeting->roundTripMs());
-    bool all = true;
-    for (int k = 1; k <= o->rounds; ++k) {
-        if (!peer.playRound(k)) {
-            all = false;
-            break;
-        }
-    }
+    online::MatchSetup setup;
+    setup.host = o->host;
+    setup.inputDelay = meeting->inputDelay();
+    setup.roundTripMs = meeting->roundTripMs();
+    // The host's seed for round K is the seed given plus K - 1, so a run is reproducible.
+    const uint32_t seed = o->seed;
+    setup.seeds = [seed](int round) {
+        return online::RoundSeed{seed + static_cast<uint32_t>(round - 1), round % 2};
+    };
+    setup.clockRate = o->speed;
+    setup.tickCap = o->ticks;
+    setup.lastRound = o->rounds;
+    Peer peer(*o, meeting->takeLink(), setup);
+    const bool all = peer.play();
     peer.close();
     return all ? 0 : 1;
 }
