@@ -8,7 +8,7 @@
 #include "game/screen.h"
 #include "online/net_address.h"
 
-namespace quindle {
+namespace quindle::online {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::optional<std::string> runAddressEntry(Game& game, const std::string& offere
     return result;
 }
 
-}  // namespace quindle
+}  // namespace quindle::online

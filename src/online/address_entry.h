@@ -7,7 +7,7 @@
 
 #include "game/game.h"
 
-namespace quindle {
+namespace quindle::online {
 
 // Draws a line like drawText (x = -1 centres it), letters in upper case, with '-' and ':'
 // drawn as small marks of their own: the font has neither. The caller sets the draw colour to
@@ -20,4 +20,4 @@ void drawAddressLine(const Game& game, const std::string& text, int x, int y, in
 // with the offered address, the one joined last. Returns an address parseJoinAddress takes.
 std::optional<std::string> runAddressEntry(Game& game, const std::string& offered);
 
-}  // namespace quindle
+}  // namespace quindle::online

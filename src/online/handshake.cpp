@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace quindle {
+namespace quindle::online {
 
 namespace {
 
@@ -134,7 +134,7 @@ std::optional<ConnectMessage> decodeConnectMessage(const uint8_t* data, size_t s
     return m;
 }
 
-online::DatagramKind online::datagramKind(const uint8_t* bytes, size_t size) {
+DatagramKind datagramKind(const uint8_t* bytes, size_t size) {
     if (bytes == nullptr || size == 0) return DatagramKind::Unknown;
     // The magic's first byte is no version a round message has had.
     static_assert(connectMagic[0] != protocolVersion);
@@ -154,4 +154,4 @@ int inputDelayForRoundTrip(int roundTripMs) {
     return 2;
 }
 
-}  // namespace quindle
+}  // namespace quindle::online

@@ -15,7 +15,7 @@
 #include "online/match_protocol.h"
 #include "online/net_message.h"
 
-namespace quindle {
+namespace quindle::online {
 
 // Changes whenever what the two sides send each other changes: games of different protocols
 // do not play together. It follows the round messages' own version, so a change of those
@@ -63,13 +63,11 @@ std::vector<uint8_t> encodeConnectMessage(const ConnectMessage& message);
 
 // What a datagram between two games is, from its first byte: a connection message (its magic)
 // or a round message (its version). Every datagram is told apart here and nowhere else.
-namespace online {
 enum class DatagramKind { Connect, Round, Unknown };
 DatagramKind datagramKind(const uint8_t* bytes, size_t size);
 inline DatagramKind datagramKind(const std::vector<uint8_t>& bytes) {
     return datagramKind(bytes.data(), bytes.size());
 }
-}  // namespace online
 
 // Reads a message, checking its every byte: the magic, a known kind, the exact size of its
 // kind, reasons, delays, parities and round numbers in range. Of another protocol only a Hello or a
@@ -89,4 +87,4 @@ int inputDelayForRoundTrip(int roundTripMs);
 // ticks fall together and neither runs ahead of the other from the start.
 int hostStartWaitMs(int roundTripMs);
 
-}  // namespace quindle
+}  // namespace quindle::online

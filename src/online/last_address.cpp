@@ -3,7 +3,7 @@
 
 #include "online/net_address.h"
 
-namespace quindle {
+namespace quindle::online {
 
 std::string readLastAddress(Platform& platform, const std::string& path) {
     if (path.empty()) return "";
@@ -23,4 +23,4 @@ void keepLastAddress(Platform& platform, const std::string& path, const std::str
     platform.writeFileAtomic(path, bytes);
 }
 
-}  // namespace quindle
+}  // namespace quindle::online

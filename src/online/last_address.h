@@ -6,11 +6,11 @@
 
 #include "platform/platform.h"
 
-namespace quindle {
+namespace quindle::online {
 
 // The address kept in the file, or "" when there is none or what is there is no address.
 std::string readLastAddress(Platform& platform, const std::string& path);
 // Replaces the file as one step. Nothing happens when path is "".
 void keepLastAddress(Platform& platform, const std::string& path, const std::string& address);
 
-}  // namespace quindle
+}  // namespace quindle::online

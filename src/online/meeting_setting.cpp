@@ -3,7 +3,7 @@
 
 #include "platform/room_link.h"
 
-namespace quindle {
+namespace quindle::online {
 
 std::optional<JoinAddress> meetingServerInSettings(const std::string& text) {
     constexpr std::string_view key = "meeting-server ";
@@ -30,4 +30,4 @@ std::optional<JoinAddress> readMeetingServerSetting(Platform& platform, const st
     return meetingServerInSettings(std::string(bytes->begin(), bytes->end()));
 }
 
-}  // namespace quindle
+}  // namespace quindle::online

@@ -8,7 +8,7 @@
 #include "online/net_address.h"
 #include "platform/platform.h"
 
-namespace quindle {
+namespace quindle::online {
 
 // The largest settings file read: a few lines of a player's hand.
 constexpr size_t largestSettingsFile = 4096;
@@ -20,4 +20,4 @@ std::optional<JoinAddress> meetingServerInSettings(const std::string& text);
 // The same read from the file; nullopt without the file (or path "").
 std::optional<JoinAddress> readMeetingServerSetting(Platform& platform, const std::string& path);
 
-}  // namespace quindle
+}  // namespace quindle::online

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-namespace quindle {
+namespace quindle::online {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::optional<JoinAddress> parseJoinAddress(const std::string& text, uint16_t de
     return address;
 }
 
-}  // namespace quindle
+}  // namespace quindle::online

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace quindle {
+namespace quindle::online {
 
 struct JoinAddress {
     std::string host;  // lower case
@@ -28,4 +28,4 @@ std::string addressProblem(const std::string& text);
 // 1..65535 in plain digits.
 std::optional<uint16_t> parsePort(const std::string& text);
 
-}  // namespace quindle
+}  // namespace quindle::online

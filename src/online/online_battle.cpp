@@ -13,7 +13,7 @@
 #include "online/net_address.h"
 #include "online/room_code.h"
 
-namespace quindle {
+namespace quindle::online {
 
 namespace {
 
@@ -299,4 +299,4 @@ void runOnlineBattle(Game& game, const OnlineRequest& request, const OnlineRound
     p.flushInput();
 }
 
-}  // namespace quindle
+}  // namespace quindle::online

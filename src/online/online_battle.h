@@ -12,7 +12,7 @@
 #include "online/peer_connection.h"
 #include "platform/net_link.h"
 
-namespace quindle {
+namespace quindle::online {
 
 struct OnlineRequest {
     OnlineRole role = OnlineRole::Host;
@@ -55,4 +55,4 @@ std::string onlineConnectingText(const std::string& host, uint16_t port, int att
 // "ATTEMPT 3 OF 10"
 std::string attemptText(int attempt, int attempts);
 
-}  // namespace quindle
+}  // namespace quindle::online

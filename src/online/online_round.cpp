@@ -20,7 +20,7 @@
 #include "player/cues.h"
 #include "player/input.h"
 
-namespace quindle {
+namespace quindle::online {
 
 namespace {
 
@@ -436,4 +436,4 @@ void playOnlineRounds(Game& game, OnlineMatch& match) {
     rounds.run();
 }
 
-}  // namespace quindle
+}  // namespace quindle::online

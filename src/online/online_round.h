@@ -7,7 +7,7 @@
 #include "game/game.h"
 #include "online/online_battle.h"
 
-namespace quindle {
+namespace quindle::online {
 
 // Plays rounds until this player is to go back to the title. The match's link is closed when
 // it returns. Online rounds change neither the high score nor the record counters.
@@ -16,4 +16,4 @@ void playOnlineRounds(Game& game, OnlineMatch& match);
 // "YOU 2 THEM 1"
 std::string onlineTallyText(int wins, int losses);
 
-}  // namespace quindle
+}  // namespace quindle::online

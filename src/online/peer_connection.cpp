@@ -5,7 +5,7 @@
 #include <deque>
 #include <optional>
 
-namespace quindle {
+namespace quindle::online {
 
 namespace {
 
@@ -347,4 +347,4 @@ void PeerConnection::synchronise(int64_t nowMs) {
     }
 }
 
-}  // namespace quindle
+}  // namespace quindle::online

@@ -14,7 +14,7 @@
 #include "platform/net_link.h"
 #include "platform/room_link.h"
 
-namespace quindle {
+namespace quindle::online {
 
 enum class OnlineRole { Host, Guest };
 
@@ -145,4 +145,4 @@ private:
     std::deque<std::vector<uint8_t>> keptForRound_;
 };
 
-}  // namespace quindle
+}  // namespace quindle::online

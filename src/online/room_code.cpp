@@ -1,7 +1,7 @@
 // The room code: its alphabet, drawing one, reading one typed.
 #include "online/room_code.h"
 
-namespace quindle {
+namespace quindle::online {
 namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -41,4 +41,4 @@ std::string roomNameOf(std::string_view code) {
     return name;
 }
 
-}  // namespace quindle
+}  // namespace quindle::online

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace quindle {
+namespace quindle::online {
 
 constexpr std::string_view roomCodeAlphabet = "23456789BCDFGHJKMNPQRSTVWXZ";
 constexpr size_t roomCodeLength = 6;
@@ -30,4 +30,4 @@ std::optional<std::string> parseRoomCode(std::string_view typed);
 // The room's name on the meeting server: the code in lower case (the server folds room names).
 std::string roomNameOf(std::string_view code);
 
-}  // namespace quindle
+}  // namespace quindle::online

@@ -91,7 +91,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.onlineStart = OnlineStart::Host;
             line.hostPort = defaultOnlinePort;
             if (given) {
-                const auto port = parsePort(value);
+                const auto port = online::parsePort(value);
                 if (!port) {
                     return wrong("the port of --host is a number from 1 to 65535, not " + value);
                 }
@@ -109,7 +109,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.onlineStart = OnlineStart::Join;
             line.joinAddress.clear();
             if (given) {
-                if (!parseJoinAddress(value, defaultOnlinePort)) {
+                if (!online::parseJoinAddress(value, defaultOnlinePort)) {
                     return wrong(
                         "--join takes a host name or IPv4 address, and :PORT when the "
                         "port is not 47520, not " +
@@ -125,7 +125,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!optionValue(args, i, name, false, value, given)) {
                 return wrong(std::string(name) + (server ? " needs a host" : " needs a file"));
             }
-            if (server && !parseJoinAddress(value, defaultMeetingPort)) {
+            if (server && !online::parseJoinAddress(value, defaultMeetingPort)) {
                 return wrong("--meeting-server takes a host name or IPv4 address, and :PORT "
                              "when the port is not 5222, not " + value);
             }
@@ -136,7 +136,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!optionValue(args, i, "--delay", false, value, given)) {
                 return wrong("--delay needs a number of ticks, 0 to 3");
             }
-            if (value.size() != 1 || value[0] < '0' || value[0] > '0' + mostInputDelay) {
+            if (value.size() != 1 || value[0] < '0' || value[0] > '0' + online::mostInputDelay) {
                 return wrong("the ticks of --delay are 0, 1, 2 or 3, not " + value);
             }
             line.delay = value[0] - '0';

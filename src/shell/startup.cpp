@@ -114,8 +114,8 @@ int ask(Platform& p, const char* lastLine) {
 // An online battle, from the menus or the command line; back to the title when it is over.
 void runOnline(Game& game, bool host, bool addressGiven) {
 #if QUINDLE_ONLINE
-    OnlineRequest request;
-    request.role = host ? OnlineRole::Host : OnlineRole::Guest;
+    online::OnlineRequest request;
+    request.role = host ? online::OnlineRole::Host : online::OnlineRole::Guest;
     request.port = game.launch.hostPort;
     request.address = addressGiven ? game.launch.joinAddress : "";
     request.delayOverride = game.launch.inputDelay;
@@ -124,13 +124,14 @@ void runOnline(Game& game, bool host, bool addressGiven) {
     // The command line's server, else the settings file's.
     request.meetingServer = game.launch.meetingServer;
     if (request.meetingServer.empty()) {
-        if (const auto server = readMeetingServerSetting(game.platform, game.launch.settingsPath)) {
+        if (const auto server =
+                online::readMeetingServerSetting(game.platform, game.launch.settingsPath)) {
             request.meetingServer = server->host + ":" + std::to_string(server->port);
         }
     }
     request.meetingCa = game.launch.meetingCa;
     request.verbose = game.launch.verbose;
-    runOnlineBattle(game, request, playOnlineRounds);
+    online::runOnlineBattle(game, request, online::playOnlineRounds);
 #else
     (void)game;
     (void)host;

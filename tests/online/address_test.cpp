@@ -32,13 +32,14 @@ TEST(Address, SaysWhatIsWrongWithSomethingThatIsNoAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(addressProblem(c.typed), c.problem);
-        EXPECT_EQ(parseJoinAddress(c.typed, defaultOnlinePort).has_value(), c.problem.empty());
+        EXPECT_EQ(online::addressProblem(c.typed), c.problem);
+        EXPECT_EQ(online::parseJoinAddress(c.typed, defaultOnlinePort).has_value(),
+                  c.problem.empty());
         for (const char ch : c.problem) {
             EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' || ch == ' ');
         }
     }
-    const auto read = parseJoinAddress("My-Host.Example:47600", defaultOnlinePort);
+    const auto read = online::parseJoinAddress("My-Host.Example:47600", defaultOnlinePort);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->host, "my-host.example");
     EXPECT_EQ(read->port, 47600);

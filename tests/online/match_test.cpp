@@ -330,7 +330,7 @@ TEST(Match, BothSidesShowTheSameRoundTrip) {
 
 TEST(Match, EveryDatagramSaysWhatItIsByItsFirstByte) {
     const std::vector<std::pair<std::vector<uint8_t>, online::DatagramKind>> cases{
-        {encodeConnectMessage(ConnectMessage{}), online::DatagramKind::Connect},
+        {online::encodeConnectMessage(online::ConnectMessage{}), online::DatagramKind::Connect},
         {online::encodeMessage(online::NetMessage{}), online::DatagramKind::Round},
         {{}, online::DatagramKind::Unknown},
         {{0x00, 1, 2, 3}, online::DatagramKind::Unknown},

@@ -27,16 +27,16 @@
 namespace quindle::test {
 namespace {
 
-OnlineRequest hostRequest(uint16_t port = defaultOnlinePort) {
-    OnlineRequest r;
-    r.role = OnlineRole::Host;
+online::OnlineRequest hostRequest(uint16_t port = defaultOnlinePort) {
+    online::OnlineRequest r;
+    r.role = online::OnlineRole::Host;
     r.port = port;
     return r;
 }
 
-OnlineRequest guestRequest(const std::string& address, const std::string& keep = "") {
-    OnlineRequest r;
-    r.role = OnlineRole::Guest;
+online::OnlineRequest guestRequest(const std::string& address, const std::string& keep = "") {
+    online::OnlineRequest r;
+    r.role = online::OnlineRole::Guest;
     r.address = address;
     r.lastAddressPath = keep;
     return r;
@@ -57,18 +57,18 @@ struct Screens {
     }
 
     // The test's own side of the meeting, on the same network.
-    void otherSide(OnlineRole role, uint16_t port = defaultOnlinePort) {
-        MeetingSettings s;
+    void otherSide(online::OnlineRole role, uint16_t port = defaultOnlinePort) {
+        online::MeetingSettings s;
         s.role = role;
         s.hostName = "192.168.1.20";
         s.port = port;
-        other = std::make_unique<PeerConnection>(net.createLink(), s, tg.platform.now());
+        other = std::make_unique<online::PeerConnection>(net.createLink(), s, tg.platform.now());
     }
 
     // Runs the screens; false when the recorder stopped them.
-    bool run(const OnlineRequest& request, const OnlineRoundPlayer& round = {}) {
+    bool run(const online::OnlineRequest& request, const online::OnlineRoundPlayer& round = {}) {
         try {
-            runOnlineBattle(tg.game, request, round);
+            online::runOnlineBattle(tg.game, request, round);
             return true;
         } catch (const StopRun&) {
             return false;
@@ -89,9 +89,9 @@ struct Screens {
     TestGame tg;
     LoopbackNetwork net{[this] { return tg.platform.now(); }};
     std::unique_ptr<FrameRecorder> rec;
-    std::unique_ptr<PeerConnection> other;
+    std::unique_ptr<online::PeerConnection> other;
     std::vector<std::unique_ptr<NetLink>> links;  // kept for the run
-    std::vector<std::unique_ptr<PeerConnection>> sides;
+    std::vector<std::unique_ptr<online::PeerConnection>> sides;
 };
 
 // The digit of the large 3 2 1 a frame shows, 0 for none: told by how many white blocks of
@@ -114,9 +114,9 @@ int firstCount(const Screens& s, int from) {
 TEST(OnlineScreens, TheHostWaitsShowingItsAddressesThenSynchronisesAndHandsOverToTheRound) {
     Screens s;
     s.tg.platform.setLocalAddresses({"192.168.1.20", "10.0.0.5"});
-    s.rec->after(60, [&](HeadlessPlatform&) { s.otherSide(OnlineRole::Guest); });
-    std::optional<OnlineMatch> handed;
-    ASSERT_TRUE(s.run(hostRequest(), [&](Game&, OnlineMatch& m) {
+    s.rec->after(60, [&](HeadlessPlatform&) { s.otherSide(online::OnlineRole::Guest); });
+    std::optional<online::OnlineMatch> handed;
+    ASSERT_TRUE(s.run(hostRequest(), [&](Game&, online::OnlineMatch& m) {
         handed.emplace();
         handed->role = m.role;
         handed->inputDelay = m.inputDelay;
@@ -133,7 +133,7 @@ TEST(OnlineScreens, TheHostWaitsShowingItsAddressesThenSynchronisesAndHandsOverT
     // The round trip shows once the first ping has come back; in memory that is one frame.
     EXPECT_GT(s.firstWith(346, "ROUND TRIP 17 MS", sync), 0);
     ASSERT_TRUE(handed);
-    EXPECT_EQ(handed->role, OnlineRole::Host);
+    EXPECT_EQ(handed->role, online::OnlineRole::Host);
     EXPECT_EQ(handed->inputDelay, 0);
     ASSERT_TRUE(handed->link);
     EXPECT_EQ(handed->link->state(), LinkState::Connected);
@@ -160,7 +160,7 @@ TEST(OnlineScreens, WhatEndedAMeetingShowsUntilAKeyOrTenSeconds) {
     struct Case {
         const char* what;
         std::function<void(Screens&)> arrange;
-        OnlineRequest request;
+        online::OnlineRequest request;
         std::string line1, line2;
     };
     const Case cases[] = {
@@ -170,12 +170,12 @@ TEST(OnlineScreens, WhatEndedAMeetingShowsUntilAKeyOrTenSeconds) {
              t.links.push_back(t.net.createLink());
              NetLink* host = t.links.back().get();
              host->host(defaultOnlinePort);
-             ConnectMessage no;
-             no.kind = ConnectKind::Refusal;
-             no.protocol = onlineProtocolVersion + 1;
+             online::ConnectMessage no;
+             no.kind = online::ConnectKind::Refusal;
+             no.protocol = online::onlineProtocolVersion + 1;
              no.version = {1, 4, 0};
              t.tg.platform.onPresent(
-                 [host, bytes = encodeConnectMessage(no)](HeadlessPlatform&, int) {
+                 [host, bytes = online::encodeConnectMessage(no)](HeadlessPlatform&, int) {
                      if (host->receive()) {
                          host->send(bytes, Delivery::Reliable);
                          host->close();
@@ -185,11 +185,12 @@ TEST(OnlineScreens, WhatEndedAMeetingShowsUntilAKeyOrTenSeconds) {
          guestRequest("192.168.1.20"), "THE OTHER PLAYER HAS VERSION 1.4.0", ""},
         {"a game already running",
          [](Screens& t) {
-             t.otherSide(OnlineRole::Host);
-             MeetingSettings first;
-             first.role = OnlineRole::Guest;
+             t.otherSide(online::OnlineRole::Host);
+             online::MeetingSettings first;
+             first.role = online::OnlineRole::Guest;
              first.hostName = "h";
-             t.sides.push_back(std::make_unique<PeerConnection>(t.net.createLink(), first, 0));
+             t.sides.push_back(
+                 std::make_unique<online::PeerConnection>(t.net.createLink(), first, 0));
              t.other->step(0);
              t.sides.back()->step(0);
          },
@@ -232,7 +233,7 @@ TEST(OnlineScreens, WhatEndedAMeetingShowsUntilAKeyOrTenSeconds) {
 
 TEST(OnlineScreens, WithoutARoundTheMeetingWaitsUntilTheOtherSideLeaves) {
     Screens s;
-    s.otherSide(OnlineRole::Host);
+    s.otherSide(online::OnlineRole::Host);
     s.rec->after(200, [&](HeadlessPlatform&) { s.other->leave(); });
     ASSERT_TRUE(s.run(guestRequest("192.168.1.20")));
     EXPECT_EQ(s.text(150, 334), "SYNCHRONISING");
@@ -251,16 +252,16 @@ struct ScriptedHost {
     ScriptedHost(std::unique_ptr<NetLink> link, int64_t nowMs, int rounds)
         : meeting(std::move(link), hostSettings(), nowMs), rounds(rounds) {}
 
-    static MeetingSettings hostSettings() {
-        MeetingSettings s;
-        s.role = OnlineRole::Host;
+    static online::MeetingSettings hostSettings() {
+        online::MeetingSettings s;
+        s.role = online::OnlineRole::Host;
         return s;
     }
 
     void step(int64_t nowMs) {
         if (!link) {
             meeting.step(nowMs);
-            if (meeting.stage() == MeetingStage::Ready) {
+            if (meeting.stage() == online::MeetingStage::Ready) {
                 link = meeting.takeLink();
                 start(nowMs);
             }
@@ -271,14 +272,15 @@ struct ScriptedHost {
         link->service(0);
         while (auto bytes = link->receive()) {
             if (online::datagramKind(bytes->data(), bytes->size()) == online::DatagramKind::Connect) {
-                const auto m = decodeConnectMessage(*bytes);
-                if (m && m->kind == ConnectKind::Rematch && m->round == round + 1) guestAsked = true;
+                const auto m = online::decodeConnectMessage(*bytes);
+                if (m && m->kind == online::ConnectKind::Rematch && m->round == round + 1)
+                    guestAsked = true;
                 // A ping is answered at once, as a game does: it keeps the link from looking
                 // lost while this side has nothing else to say (its 3 2 1).
-                if (m && m->kind == ConnectKind::Ping) {
-                    ConnectMessage pong = *m;
-                    pong.kind = ConnectKind::Pong;
-                    link->send(encodeConnectMessage(pong), Delivery::Unreliable);
+                if (m && m->kind == online::ConnectKind::Ping) {
+                    online::ConnectMessage pong = *m;
+                    pong.kind = online::ConnectKind::Pong;
+                    link->send(online::encodeConnectMessage(pong), Delivery::Unreliable);
                 }
                 continue;
             }
@@ -299,7 +301,7 @@ struct ScriptedHost {
                     return;
                 }
                 // An ask lost on the way, its resend still to come, is one never sent here.
-                if (!asksUnheard) send(ConnectKind::Rematch, round + 1);
+                if (!asksUnheard) send(online::ConnectKind::Rematch, round + 1);
                 asked = true;
             }
         }
@@ -310,7 +312,7 @@ struct ScriptedHost {
         ++round;
         asked = guestAsked = false;
         framesSinceBothAsked = 0;
-        send(ConnectKind::RoundStart, round, 1000u + static_cast<uint32_t>(round));
+        send(online::ConnectKind::RoundStart, round, 1000u + static_cast<uint32_t>(round));
         online::SessionSetup setup;
         setup.seed = 1000u + static_cast<uint32_t>(round) + seedOfItsOwn;
         setup.localPlayer = 1;
@@ -319,16 +321,16 @@ struct ScriptedHost {
         session.emplace(setup, sessionFromMs * 1000);
     }
 
-    void send(ConnectKind kind, int number, uint32_t seed = 0) {
-        ConnectMessage m;
+    void send(online::ConnectKind kind, int number, uint32_t seed = 0) {
+        online::ConnectMessage m;
         m.kind = kind;
         m.round = static_cast<uint16_t>(number);
         m.seed = seed;
-        link->send(encodeConnectMessage(m), Delivery::Reliable);
+        link->send(online::encodeConnectMessage(m), Delivery::Reliable);
     }
 
     static constexpr int32_t outOfSync = -1;
-    PeerConnection meeting;
+    online::PeerConnection meeting;
     int rounds;
     uint32_t seedOfItsOwn = 0;
     bool asksUnheard = false;
@@ -363,7 +365,7 @@ struct AgainstScriptedHost {
                 p.pressKey(vk::Enter);
             }
         });
-        return s.run(guestRequest("192.168.1.20"), playOnlineRounds);
+        return s.run(guestRequest("192.168.1.20"), online::playOnlineRounds);
     }
 };
 
@@ -439,7 +441,8 @@ TEST(OnlineScreens, AGuestWaitingForAStartThatNeverComesIsToldTheConnectionWasLo
     s.tg.platform.onPresent([&](HeadlessPlatform& p, int) {
         // Only the meeting: once it is over, the host says nothing more.
         if (!host.link) host.meeting.step(p.now());
-        if (!host.link && host.meeting.stage() == MeetingStage::Ready) host.link = host.meeting.takeLink();
+        if (!host.link && host.meeting.stage() == online::MeetingStage::Ready)
+            host.link = host.meeting.takeLink();
         const int f = s.rec->count();
         if (lostAt == 0 && s.text(f, 334) == "CONNECTION LOST") lostAt = f;
         if (endedAt == 0 && s.text(f, 334) == "THE CONNECTION WAS LOST") {
@@ -447,7 +450,7 @@ TEST(OnlineScreens, AGuestWaitingForAStartThatNeverComesIsToldTheConnectionWasLo
             p.pressKey(vk::Enter);
         }
     });
-    ASSERT_TRUE(s.run(guestRequest("192.168.1.20"), playOnlineRounds));
+    ASSERT_TRUE(s.run(guestRequest("192.168.1.20"), online::playOnlineRounds));
     ASSERT_GT(lostAt, 0);
     ASSERT_GT(endedAt, lostAt);
     const int waiting = s.firstWith(334, "WAITING FOR YOUR OPPONENT");
@@ -476,16 +479,17 @@ TEST(OnlineScreens, NoAnswerSaysWhatToCheck) {
 TEST(OnlineScreens, AHostThatRefusedAnotherVersionGoesOnWaiting) {
     Screens s(3000);
     s.rec->after(30, [&](HeadlessPlatform&) {
-        MeetingSettings other;
-        other.role = OnlineRole::Guest;
+        online::MeetingSettings other;
+        other.role = online::OnlineRole::Guest;
         other.hostName = "192.168.1.20";
         other.version = {12, 34, 5};
-        other.protocol = static_cast<uint16_t>(onlineProtocolVersion + 1);
-        s.other = std::make_unique<PeerConnection>(s.net.createLink(), other, s.tg.platform.now());
+        other.protocol = static_cast<uint16_t>(online::onlineProtocolVersion + 1);
+        s.other = std::make_unique<online::PeerConnection>(s.net.createLink(), other,
+                                                           s.tg.platform.now());
     });
-    s.rec->after(200, [&](HeadlessPlatform&) { s.otherSide(OnlineRole::Guest); });
+    s.rec->after(200, [&](HeadlessPlatform&) { s.otherSide(online::OnlineRole::Guest); });
     bool met = false;
-    ASSERT_TRUE(s.run(hostRequest(), [&](Game&, OnlineMatch&) { met = true; }));
+    ASSERT_TRUE(s.run(hostRequest(), [&](Game&, online::OnlineMatch&) { met = true; }));
     const int refused = s.firstWith(334, "THE OTHER PLAYER HAS VERSION 12.34.5");
     ASSERT_GT(refused, 0);
     EXPECT_EQ(s.text(refused + 5, 346), "WAITING FOR A PLAYER ON PORT 47520");
@@ -502,26 +506,27 @@ TEST(OnlineScreens, TheHostsFirstTickWaitsHalfTheRoundTripItMeasured) {
     for (const int roundTripMs : {0, 200, 2000}) {
         SCOPED_TRACE(roundTripMs);
         Screens s(1500);
-        MeetingSettings guestSettings;
-        guestSettings.role = OnlineRole::Guest;
+        online::MeetingSettings guestSettings;
+        guestSettings.role = online::OnlineRole::Guest;
         guestSettings.hostName = "192.168.1.20";
-        PeerConnection meeting(s.net.createLink(), guestSettings, s.tg.platform.now());
+        online::PeerConnection meeting(s.net.createLink(), guestSettings, s.tg.platform.now());
         std::unique_ptr<NetLink> link;
         int64_t startAt = -1, firstTickAt = -1;
         s.tg.platform.onPresent([&](HeadlessPlatform& p, int) {
             if (!link) {
                 meeting.step(p.now());
-                if (meeting.stage() == MeetingStage::Ready) link = meeting.takeLink();
+                if (meeting.stage() == online::MeetingStage::Ready) link = meeting.takeLink();
                 return;
             }
             link->service(0);
             while (auto bytes = link->receive()) {
-                const auto m = decodeConnectMessage(*bytes);
-                if (m && m->kind == ConnectKind::RoundStart && startAt < 0) startAt = p.now();
-                if (m && m->kind == ConnectKind::Ping) {
-                    ConnectMessage pong = *m;
-                    pong.kind = ConnectKind::Pong;
-                    link->send(encodeConnectMessage(pong), Delivery::Unreliable);
+                const auto m = online::decodeConnectMessage(*bytes);
+                if (m && m->kind == online::ConnectKind::RoundStart && startAt < 0)
+                    startAt = p.now();
+                if (m && m->kind == online::ConnectKind::Ping) {
+                    online::ConnectMessage pong = *m;
+                    pong.kind = online::ConnectKind::Pong;
+                    link->send(online::encodeConnectMessage(pong), Delivery::Unreliable);
                 }
                 // The first message that says the host has run a tick.
                 const auto input =
@@ -531,9 +536,9 @@ TEST(OnlineScreens, TheHostsFirstTickWaitsHalfTheRoundTripItMeasured) {
             if (firstTickAt >= 0 && link->state() == LinkState::Connected) link->close();
             if (s.text(s.rec->count(), 334) == "YOUR OPPONENT LEFT") p.pressKey(vk::Enter);
         });
-        ASSERT_TRUE(s.run(hostRequest(), [&](Game& game, OnlineMatch& m) {
+        ASSERT_TRUE(s.run(hostRequest(), [&](Game& game, online::OnlineMatch& m) {
             m.roundTripMs = roundTripMs;
-            playOnlineRounds(game, m);
+            online::playOnlineRounds(game, m);
         }));
         ASSERT_GE(startAt, 0);
         ASSERT_GE(firstTickAt, 0);
@@ -547,7 +552,7 @@ TEST(OnlineScreens, TheHostsFirstTickWaitsHalfTheRoundTripItMeasured) {
 TEST(OnlineScreens, TheAddressEntryTakesTypedTextAndKeepsTheLastAddress) {
     Screens s;
     const std::string keep = s.tg.platform.workDir() + "/state/quindle/last-address";
-    s.otherSide(OnlineRole::Host, 47600);
+    s.otherSide(online::OnlineRole::Host, 47600);
     s.rec->after(5, [](HeadlessPlatform& p) { p.typeText("My-Host_?x"); });  // no _ or ?
     s.rec->after(10, [](HeadlessPlatform& p) { p.addKeyHits(vk::Backspace, 1); });
     s.rec->after(15, [](HeadlessPlatform& p) { p.typeText(":47600"); });
@@ -575,7 +580,7 @@ TEST(OnlineScreens, TheAddressEntryTakesTypedTextAndKeepsTheLastAddress) {
                                                     {start + 56 + 2, 358 + 7}}));
     // Enter connected to that host and port.
     EXPECT_GT(s.firstWith(334, "SYNCHRONISING"), 20);
-    EXPECT_EQ(readLastAddress(s.tg.platform, keep), "my-host:47600");
+    EXPECT_EQ(online::readLastAddress(s.tg.platform, keep), "my-host:47600");
     const auto file = s.tg.platform.readFile(keep);
     ASSERT_TRUE(file);
     EXPECT_EQ(std::string(file->begin(), file->end()), "my-host:47600\n");
@@ -609,7 +614,7 @@ TEST(OnlineScreens, EnterOnSomethingThatIsNoAddressIsRefusedOnTheSpot) {
     EXPECT_EQ(s.text(17, 394), "THE PORT IS A NUMBER FROM 1 TO 65535");
     // Longer than an address can be: the rest is not taken.
     EXPECT_EQ(s.text(25, 358).size(), 60u);
-    EXPECT_EQ(readLastAddress(s.tg.platform, keep), "");
+    EXPECT_EQ(online::readLastAddress(s.tg.platform, keep), "");
 }
 
 }  // namespace
@@ -627,8 +632,8 @@ TEST(OnlineScreens, WithAMeetingServerTheHostShowsItsRoomCodeAndTheGuestTheRooms
     s.tg.platform.setRoomLinkFactory([&](const RoomLinkSettings& settings) {
         EXPECT_EQ(settings.server.host, "meet.example.org");
         EXPECT_EQ(settings.server.port, 5300);
-        EXPECT_EQ(roomCodeFromRandom(nullptr, 0), std::nullopt);
-        EXPECT_TRUE(parseRoomCode(settings.newCode()).has_value());
+        EXPECT_EQ(online::roomCodeFromRandom(nullptr, 0), std::nullopt);
+        EXPECT_TRUE(online::parseRoomCode(settings.newCode()).has_value());
         auto link = std::make_unique<StandInRoom>(s.net.createLink());
         room = link.get();
         return link;
@@ -642,7 +647,7 @@ TEST(OnlineScreens, WithAMeetingServerTheHostShowsItsRoomCodeAndTheGuestTheRooms
         EXPECT_EQ(plain.text(10, 358), "192.168.1.20");
         EXPECT_EQ(plain.text(10, 382), "FOR A ROOM CODE START THE GAME WITH A MEETING SERVER");
     }
-    OnlineRequest host = hostRequest();
+    online::OnlineRequest host = hostRequest();
     host.meetingServer = "meet.example.org:5300";
     s.rec->after(30, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
     ASSERT_TRUE(s.run(host));
@@ -670,7 +675,7 @@ TEST(OnlineScreens, WithAMeetingServerTheHostShowsItsRoomCodeAndTheGuestTheRooms
             room = link.get();
             return link;
         });
-        OnlineRequest guest = guestRequest("k7q2xd");
+        online::OnlineRequest guest = guestRequest("k7q2xd");
         guest.meetingServer = "meet.example.org:5300";
         g.rec->after(20, [&](HeadlessPlatform&) { room->failWith = c.problem; });
         g.rec->after(60, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });

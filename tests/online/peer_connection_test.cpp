@@ -15,8 +15,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr int frameMs = 16;
 
-MeetingSettings settings(OnlineRole role, uint16_t port = defaultOnlinePort) {
-    MeetingSettings s;
+online::MeetingSettings settings(online::OnlineRole role, uint16_t port = defaultOnlinePort) {
+    online::MeetingSettings s;
     s.role = role;
     s.hostName = "h";
     s.port = port;
@@ -27,28 +27,32 @@ struct Meeting : ::testing::Test {
     int64_t now = 0;
     LoopbackNetwork net{[this] { return now; }};
 
-    std::unique_ptr<PeerConnection> make(OnlineRole role, int delayOverride = -1,
-                                         const std::string& name = "192.168.1.20") {
-        MeetingSettings s;
+    std::unique_ptr<online::PeerConnection> make(online::OnlineRole role, int delayOverride = -1,
+                                                 const std::string& name = "192.168.1.20") {
+        online::MeetingSettings s;
         s.role = role;
         s.hostName = name;
         s.delayOverride = delayOverride;
-        return std::make_unique<PeerConnection>(net.createLink(), s, now);
+        return std::make_unique<online::PeerConnection>(net.createLink(), s, now);
     }
 
     // Frames of both (or one) until the condition holds; at most `frames` of them.
-    bool run(const std::vector<PeerConnection*>& sides, const std::function<bool()>& done,
+    bool run(const std::vector<online::PeerConnection*>& sides, const std::function<bool()>& done,
              int frames = 2000) {
         for (int i = 0; i < frames; ++i) {
-            for (PeerConnection* side : sides) side->step(now);
+            for (online::PeerConnection* side : sides) side->step(now);
             if (done()) return true;
             now += frameMs;
         }
         return false;
     }
 
-    static bool ready(const PeerConnection& c) { return c.stage() == MeetingStage::Ready; }
-    static bool ended(const PeerConnection& c) { return c.stage() == MeetingStage::Ended; }
+    static bool ready(const online::PeerConnection& c) {
+        return c.stage() == online::MeetingStage::Ready;
+    }
+    static bool ended(const online::PeerConnection& c) {
+        return c.stage() == online::MeetingStage::Ended;
+    }
 };
 
 TEST_F(Meeting, HostAndGuestGreetMeasureAndAgreeOnTheLargerDelay) {
@@ -59,13 +63,13 @@ TEST_F(Meeting, HostAndGuestGreetMeasureAndAgreeOnTheLargerDelay) {
     const Case cases[] = {{-1, -1, 0}, {2, -1, 2}, {-1, 3, 3}, {1, 2, 2}, {3, 0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hostWish) + " " + std::to_string(c.guestWish));
-        auto host = make(OnlineRole::Host, c.hostWish);
-        EXPECT_EQ(host->stage(), MeetingStage::Waiting);
+        auto host = make(online::OnlineRole::Host, c.hostWish);
+        EXPECT_EQ(host->stage(), online::MeetingStage::Waiting);
         run(
             {host.get()}, [] { return false; }, 10);  // the host waits a while first
-        EXPECT_EQ(host->stage(), MeetingStage::Waiting);
-        auto guest = make(OnlineRole::Guest, c.guestWish);
-        EXPECT_EQ(guest->stage(), MeetingStage::Connecting);
+        EXPECT_EQ(host->stage(), online::MeetingStage::Waiting);
+        auto guest = make(online::OnlineRole::Guest, c.guestWish);
+        EXPECT_EQ(guest->stage(), online::MeetingStage::Connecting);
         EXPECT_EQ(guest->attempt(), 1);
         const int64_t start = now;
         ASSERT_TRUE(run({host.get(), guest.get()}, [&] { return ready(*host) && ready(*guest); }));
@@ -95,21 +99,23 @@ TEST_F(Meeting, TheRoundsFirstMessageRightBehindTheHostsReadyIsLeftForTheRound) 
     for (const Case c : {Case{8, 1}, Case{1, 8}, Case{8, 8}}) {
         SCOPED_TRACE(std::to_string(c.hostPings) + " " + std::to_string(c.guestPings));
         LoopbackNetwork fresh{[this] { return now; }};
-        MeetingLimits hostLimits, guestLimits;
+        online::MeetingLimits hostLimits, guestLimits;
         hostLimits.pingsWanted = c.hostPings;
         guestLimits.pingsWanted = c.guestPings;
-        PeerConnection host(fresh.createLink(), settings(OnlineRole::Host), now, hostLimits);
-        PeerConnection guest(fresh.createLink(), settings(OnlineRole::Guest), now, guestLimits);
+        online::PeerConnection host(fresh.createLink(), settings(online::OnlineRole::Host), now,
+                                    hostLimits);
+        online::PeerConnection guest(fresh.createLink(), settings(online::OnlineRole::Guest), now,
+                                     guestLimits);
         std::unique_ptr<NetLink> hostLink;
-        ConnectMessage start;
-        start.kind = ConnectKind::RoundStart;
+        online::ConnectMessage start;
+        start.kind = online::ConnectKind::RoundStart;
         start.seed = 12345;
         start.parity = 1;
         for (int frame = 0; frame < 500 && !(hostLink && ready(guest)); ++frame) {
             host.step(now);
             if (!hostLink && ready(host)) {
                 hostLink = host.takeLink();
-                hostLink->send(encodeConnectMessage(start), Delivery::Reliable);
+                hostLink->send(online::encodeConnectMessage(start), Delivery::Reliable);
                 hostLink->send(Bytes{1, 2, 3}, Delivery::Unreliable);  // a round message
             }
             guest.step(now);
@@ -118,13 +124,13 @@ TEST_F(Meeting, TheRoundsFirstMessageRightBehindTheHostsReadyIsLeftForTheRound) 
         ASSERT_TRUE(hostLink);
         ASSERT_TRUE(ready(guest));
         auto guestLink = guest.takeLink();
-        std::optional<ConnectMessage> got;
+        std::optional<online::ConnectMessage> got;
         bool roundMessage = false;
         for (int i = 0; i < 50; ++i) {
             const auto bytes = guestLink->receive();
             if (!bytes) break;
-            const auto m = decodeConnectMessage(*bytes);
-            if (m && m->kind == ConnectKind::RoundStart) got = m;
+            const auto m = online::decodeConnectMessage(*bytes);
+            if (m && m->kind == online::ConnectKind::RoundStart) got = m;
             if (!m) roundMessage = *bytes == Bytes{1, 2, 3};
         }
         ASSERT_TRUE(got);
@@ -135,47 +141,47 @@ TEST_F(Meeting, TheRoundsFirstMessageRightBehindTheHostsReadyIsLeftForTheRound) 
 }
 
 TEST_F(Meeting, AGuestOfAnotherProtocolIsRefusedAndBothSidesNameTheOthersVersion) {
-    auto host = make(OnlineRole::Host);
+    auto host = make(online::OnlineRole::Host);
     auto stranger = net.createLink();
     stranger->connect("192.168.1.20", defaultOnlinePort);
     stranger->service(0);
-    ConnectMessage hello;
-    hello.kind = ConnectKind::Hello;
-    hello.protocol = onlineProtocolVersion + 1;
+    online::ConnectMessage hello;
+    hello.kind = online::ConnectKind::Hello;
+    hello.protocol = online::onlineProtocolVersion + 1;
     hello.version = {1, 4, 0};
     host->step(now);
-    ASSERT_EQ(host->stage(), MeetingStage::Greeting);
-    stranger->send(encodeConnectMessage(hello), Delivery::Reliable);
+    ASSERT_EQ(host->stage(), online::MeetingStage::Greeting);
+    stranger->send(online::encodeConnectMessage(hello), Delivery::Reliable);
     host->step(now);
-    EXPECT_EQ(host->end(), MeetingEnd::OtherProtocol);
+    EXPECT_EQ(host->end(), online::MeetingEnd::OtherProtocol);
     EXPECT_EQ(versionText(host->otherVersion()), "1.4.0");
     const auto answer = stranger->receive();
     ASSERT_TRUE(answer);
-    const auto refusal = decodeConnectMessage(*answer);
+    const auto refusal = online::decodeConnectMessage(*answer);
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->kind, ConnectKind::Refusal);
-    EXPECT_EQ(refusal->reason, RefusalReason::OtherProtocol);
+    EXPECT_EQ(refusal->kind, online::ConnectKind::Refusal);
+    EXPECT_EQ(refusal->reason, online::RefusalReason::OtherProtocol);
     EXPECT_EQ(refusal->version, thisGameVersion());
 
     // And the other way round: a host of another protocol answers our Hello.
     auto otherHost = net.createLink();
     ASSERT_TRUE(otherHost->host(47521));
-    MeetingSettings s;
-    s.role = OnlineRole::Guest;
+    online::MeetingSettings s;
+    s.role = online::OnlineRole::Guest;
     s.hostName = "example.org";
     s.port = 47521;
-    PeerConnection guest(net.createLink(), s, now);
+    online::PeerConnection guest(net.createLink(), s, now);
     guest.step(now);
-    ASSERT_EQ(guest.stage(), MeetingStage::Greeting);
+    ASSERT_EQ(guest.stage(), online::MeetingStage::Greeting);
     ASSERT_TRUE(otherHost->receive());  // its Hello
-    ConnectMessage no;
-    no.kind = ConnectKind::Refusal;
-    no.protocol = onlineProtocolVersion + 1;
+    online::ConnectMessage no;
+    no.kind = online::ConnectKind::Refusal;
+    no.protocol = online::onlineProtocolVersion + 1;
     no.version = {1, 4, 0};
-    otherHost->send(encodeConnectMessage(no), Delivery::Reliable);
+    otherHost->send(online::encodeConnectMessage(no), Delivery::Reliable);
     otherHost->close();
     guest.step(now);
-    EXPECT_EQ(guest.end(), MeetingEnd::OtherProtocol);
+    EXPECT_EQ(guest.end(), online::MeetingEnd::OtherProtocol);
     EXPECT_EQ(versionText(guest.otherVersion()), "1.4.0");
 }
 
@@ -185,19 +191,19 @@ TEST_F(Meeting, AMeetingOfTwoVersionsEndsOnBothSidesNamingTheOthers) {
     for (const bool otherHosts : {true, false}) {
         SCOPED_TRACE(otherHosts ? "the other version hosts" : "the other version joins");
         LoopbackNetwork fresh{[this] { return now; }};
-        MeetingSettings hostSettings = settings(OnlineRole::Host);
-        MeetingSettings guestSettings = settings(OnlineRole::Guest);
-        MeetingSettings& other = otherHosts ? hostSettings : guestSettings;
-        other.protocol = static_cast<uint16_t>(onlineProtocolVersion + 1);
+        online::MeetingSettings hostSettings = settings(online::OnlineRole::Host);
+        online::MeetingSettings guestSettings = settings(online::OnlineRole::Guest);
+        online::MeetingSettings& other = otherHosts ? hostSettings : guestSettings;
+        other.protocol = static_cast<uint16_t>(online::onlineProtocolVersion + 1);
         other.version = {12, 34, 5};
-        PeerConnection host(fresh.createLink(), hostSettings, now);
-        PeerConnection guest(fresh.createLink(), guestSettings, now);
+        online::PeerConnection host(fresh.createLink(), hostSettings, now);
+        online::PeerConnection guest(fresh.createLink(), guestSettings, now);
         ASSERT_TRUE(run(
             {&host, &guest}, [&] { return ended(host) && ended(guest); }, 100));
-        EXPECT_EQ(host.end(), MeetingEnd::OtherProtocol);
-        EXPECT_EQ(guest.end(), MeetingEnd::OtherProtocol);
-        const PeerConnection& ours = otherHosts ? guest : host;
-        const PeerConnection& theirs = otherHosts ? host : guest;
+        EXPECT_EQ(host.end(), online::MeetingEnd::OtherProtocol);
+        EXPECT_EQ(guest.end(), online::MeetingEnd::OtherProtocol);
+        const online::PeerConnection& ours = otherHosts ? guest : host;
+        const online::PeerConnection& theirs = otherHosts ? host : guest;
         EXPECT_EQ(versionText(ours.otherVersion()), "12.34.5");
         EXPECT_EQ(theirs.otherVersion(), thisGameVersion());
     }
@@ -233,139 +239,140 @@ TEST(GameVersionText, ReadsThreeNumbersOfAByteBetweenFullStopsAndNothingElse) {
 }
 
 TEST_F(Meeting, ASecondGuestIsToldAGameIsRunningAndTheFirstPlaysOn) {
-    auto host = make(OnlineRole::Host);
-    auto first = make(OnlineRole::Guest);
+    auto host = make(online::OnlineRole::Host);
+    auto first = make(online::OnlineRole::Guest);
     ASSERT_TRUE(run({host.get(), first.get()}, [&] { return ready(*host) && ready(*first); }));
-    auto second = make(OnlineRole::Guest);
+    auto second = make(online::OnlineRole::Guest);
     ASSERT_TRUE(run(
         {host.get(), first.get(), second.get()}, [&] { return ended(*second); }, 50));
-    EXPECT_EQ(second->end(), MeetingEnd::GameRunning);
+    EXPECT_EQ(second->end(), online::MeetingEnd::GameRunning);
     EXPECT_EQ(host->refusedCount(), 1);
     EXPECT_TRUE(ready(*host));
     EXPECT_TRUE(ready(*first));
     // A second guest while the first is still greeting is told the same.
-    auto host2 =
-        std::make_unique<PeerConnection>(net.createLink(), settings(OnlineRole::Host, 47522), now);
-    auto early =
-        std::make_unique<PeerConnection>(net.createLink(), settings(OnlineRole::Guest, 47522), now);
-    auto late =
-        std::make_unique<PeerConnection>(net.createLink(), settings(OnlineRole::Guest, 47522), now);
+    auto host2 = std::make_unique<online::PeerConnection>(
+        net.createLink(), settings(online::OnlineRole::Host, 47522), now);
+    auto early = std::make_unique<online::PeerConnection>(
+        net.createLink(), settings(online::OnlineRole::Guest, 47522), now);
+    auto late = std::make_unique<online::PeerConnection>(
+        net.createLink(), settings(online::OnlineRole::Guest, 47522), now);
     early->step(now);
     late->step(now);
     ASSERT_TRUE(run(
         {host2.get(), early.get(), late.get()}, [&] { return ended(*late); }, 50));
-    EXPECT_EQ(late->end(), MeetingEnd::GameRunning);
+    EXPECT_EQ(late->end(), online::MeetingEnd::GameRunning);
 }
 
 TEST_F(Meeting, AGuestTriesTenTimesThenGivesUp) {
     net.setAnswering(false);
     net.setAttemptMs(2000);
-    auto guest = make(OnlineRole::Guest);
+    auto guest = make(online::OnlineRole::Guest);
     std::vector<int> attemptsSeen;
     ASSERT_TRUE(run({guest.get()}, [&] {
         if (attemptsSeen.empty() || attemptsSeen.back() != guest->attempt())
             attemptsSeen.push_back(guest->attempt());
         return ended(*guest);
     }));
-    EXPECT_EQ(guest->end(), MeetingEnd::NoAnswer);
+    EXPECT_EQ(guest->end(), online::MeetingEnd::NoAnswer);
     EXPECT_EQ(attemptsSeen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_GE(now, 10 * 2000);
     EXPECT_LT(now, 10 * (2000 + frameMs) + frameMs);
 
     // A host that appears between attempts is reached at the next one.
     net.setAnswering(false);
-    auto patient = make(OnlineRole::Guest);
+    auto patient = make(online::OnlineRole::Guest);
     run({patient.get()}, [&] { return patient->attempt() == 3; });
     net.setAnswering(true);
-    auto host = make(OnlineRole::Host);
+    auto host = make(online::OnlineRole::Host);
     ASSERT_TRUE(run({host.get(), patient.get()}, [&] { return ready(*patient); }));
     EXPECT_EQ(patient->attempt(), 3);
 }
 
 TEST_F(Meeting, NamesNotFoundAndPortsInUseEndAtOnceWithTheLinksReason) {
     net.addUnknownName("nowhere.example");
-    auto guest = make(OnlineRole::Guest, -1, "nowhere.example");
-    EXPECT_EQ(guest->end(), MeetingEnd::UnknownName);
+    auto guest = make(online::OnlineRole::Guest, -1, "nowhere.example");
+    EXPECT_EQ(guest->end(), online::MeetingEnd::UnknownName);
     EXPECT_NE(guest->problem().find("nowhere.example"), std::string::npos);
 
-    auto host = make(OnlineRole::Host);
-    auto again = make(OnlineRole::Host);
-    EXPECT_EQ(again->end(), MeetingEnd::PortInUse);
+    auto host = make(online::OnlineRole::Host);
+    auto again = make(online::OnlineRole::Host);
+    EXPECT_EQ(again->end(), online::MeetingEnd::PortInUse);
     EXPECT_NE(again->problem().find("47520"), std::string::npos);
-    EXPECT_EQ(host->stage(), MeetingStage::Waiting);
+    EXPECT_EQ(host->stage(), online::MeetingStage::Waiting);
 
-    PeerConnection none(nullptr, MeetingSettings{}, now);
-    EXPECT_EQ(none.stage(), MeetingStage::Ended);
+    online::PeerConnection none(nullptr, online::MeetingSettings{}, now);
+    EXPECT_EQ(none.stage(), online::MeetingStage::Ended);
 }
 
 TEST_F(Meeting, LeavingOrVanishingEndsTheMeetingOnBothSides) {
     struct Case {
-        MeetingStage when;
+        online::MeetingStage when;
         bool hostLeaves;
     };
     for (const Case c :
-         {Case{MeetingStage::Synchronising, true}, Case{MeetingStage::Synchronising, false},
-          Case{MeetingStage::Ready, true}, Case{MeetingStage::Ready, false}}) {
+         {Case{online::MeetingStage::Synchronising, true},
+          Case{online::MeetingStage::Synchronising, false}, Case{online::MeetingStage::Ready, true},
+          Case{online::MeetingStage::Ready, false}}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.when)) +
                      (c.hostLeaves ? " host" : " guest"));
         LoopbackNetwork fresh{[this] { return now; }};
-        auto host =
-            std::make_unique<PeerConnection>(fresh.createLink(), settings(OnlineRole::Host), now);
-        auto guest =
-            std::make_unique<PeerConnection>(fresh.createLink(), settings(OnlineRole::Guest), now);
+        auto host = std::make_unique<online::PeerConnection>(
+            fresh.createLink(), settings(online::OnlineRole::Host), now);
+        auto guest = std::make_unique<online::PeerConnection>(
+            fresh.createLink(), settings(online::OnlineRole::Guest), now);
         ASSERT_TRUE(run({host.get(), guest.get()},
                         [&] { return host->stage() == c.when && guest->stage() == c.when; }));
-        PeerConnection& leaver = c.hostLeaves ? *host : *guest;
-        PeerConnection& stayer = c.hostLeaves ? *guest : *host;
+        online::PeerConnection& leaver = c.hostLeaves ? *host : *guest;
+        online::PeerConnection& stayer = c.hostLeaves ? *guest : *host;
         leaver.leave();
-        EXPECT_EQ(leaver.end(), MeetingEnd::Left);
+        EXPECT_EQ(leaver.end(), online::MeetingEnd::Left);
         ASSERT_TRUE(run(
             {&stayer}, [&] { return ended(stayer); }, 5));
-        EXPECT_EQ(stayer.end(), MeetingEnd::OpponentLeft);
+        EXPECT_EQ(stayer.end(), online::MeetingEnd::OpponentLeft);
     }
 }
 
 TEST_F(Meeting, AHostLetsGoOfAPeerThatNeverGreetsAndIgnoresBytesThatAreNotOurs) {
-    auto host = make(OnlineRole::Host);
+    auto host = make(online::OnlineRole::Host);
     auto mute = net.createLink();
     mute->connect("h", defaultOnlinePort);
     mute->service(0);
     mute->send(Bytes{'G', 'E', 'T', ' ', '/'}, Delivery::Reliable);
     const int64_t start = now;
     ASSERT_TRUE(run(
-        {host.get()}, [&] { return host->stage() == MeetingStage::Greeting; }, 5));
+        {host.get()}, [&] { return host->stage() == online::MeetingStage::Greeting; }, 5));
     ASSERT_TRUE(run(
-        {host.get()}, [&] { return host->stage() == MeetingStage::Waiting; }, 1000));
+        {host.get()}, [&] { return host->stage() == online::MeetingStage::Waiting; }, 1000));
     EXPECT_GE(now - start, 5000);
     mute->service(0);
     EXPECT_EQ(mute->state(), LinkState::Closed);
     // The next player is welcome.
-    auto guest = make(OnlineRole::Guest);
+    auto guest = make(online::OnlineRole::Guest);
     EXPECT_TRUE(run({host.get(), guest.get()}, [&] { return ready(*host) && ready(*guest); }));
 }
 
 TEST_F(Meeting, EveryWaitHasAnEnd) {
     {
-        auto host = make(OnlineRole::Host);
+        auto host = make(online::OnlineRole::Host);
         ASSERT_TRUE(run(
             {host.get()}, [&] { return ended(*host); }, 600000 / frameMs + 2));
-        EXPECT_EQ(host->end(), MeetingEnd::NobodyCame);
+        EXPECT_EQ(host->end(), online::MeetingEnd::NobodyCame);
     }
     {
         // A host that greets but never answers a ping: the guest gives up measuring.
         auto host = net.createLink();
         host->host(defaultOnlinePort);
-        auto guest = make(OnlineRole::Guest);
+        auto guest = make(online::OnlineRole::Guest);
         guest->step(now);
         ASSERT_TRUE(host->receive());
-        ConnectMessage welcome;
-        welcome.kind = ConnectKind::Welcome;
+        online::ConnectMessage welcome;
+        welcome.kind = online::ConnectKind::Welcome;
         welcome.version = thisGameVersion();
-        host->send(encodeConnectMessage(welcome), Delivery::Reliable);
+        host->send(online::encodeConnectMessage(welcome), Delivery::Reliable);
         const int64_t start = now;
         ASSERT_TRUE(run(
             {guest.get()}, [&] { return ended(*guest); }, 1000));
-        EXPECT_EQ(guest->end(), MeetingEnd::Lost);
+        EXPECT_EQ(guest->end(), online::MeetingEnd::Lost);
         EXPECT_GE(now - start, 10000);
         EXPECT_LE(now - start, 10000 + 2 * frameMs);
     }
@@ -373,11 +380,11 @@ TEST_F(Meeting, EveryWaitHasAnEnd) {
         // A host that never answers the Hello.
         auto host = net.createLink();
         host->host(47530);
-        auto guest = std::make_unique<PeerConnection>(net.createLink(),
-                                                      settings(OnlineRole::Guest, 47530), now);
+        auto guest = std::make_unique<online::PeerConnection>(
+            net.createLink(), settings(online::OnlineRole::Guest, 47530), now);
         ASSERT_TRUE(run(
             {guest.get()}, [&] { return ended(*guest); }, 1000));
-        EXPECT_EQ(guest->end(), MeetingEnd::NoAnswer);
+        EXPECT_EQ(guest->end(), online::MeetingEnd::NoAnswer);
     }
 }
 

@@ -19,18 +19,18 @@ struct RoomMeeting : ::testing::Test {
     int64_t now = 0;
     LoopbackNetwork net{[this] { return now; }};
 
-    std::unique_ptr<PeerConnection> make(OnlineRole role, StandInRoom*& room) {
+    std::unique_ptr<online::PeerConnection> make(online::OnlineRole role, StandInRoom*& room) {
         auto link = std::make_unique<StandInRoom>(net.createLink());
         room = link.get();
-        MeetingSettings s;
+        online::MeetingSettings s;
         s.role = role;
-        s.hostName = role == OnlineRole::Guest ? "K7Q2XD" : "";
+        s.hostName = role == online::OnlineRole::Guest ? "K7Q2XD" : "";
         s.meetingServer = "meet.example.org";
-        return std::make_unique<PeerConnection>(std::move(link), s, now);
+        return std::make_unique<online::PeerConnection>(std::move(link), s, now);
     }
-    void frames(int n, std::initializer_list<PeerConnection*> sides) {
+    void frames(int n, std::initializer_list<online::PeerConnection*> sides) {
         for (int i = 0; i < n; ++i) {
-            for (PeerConnection* side : sides) side->step(now);
+            for (online::PeerConnection* side : sides) side->step(now);
             now += frameMs;
         }
     }
@@ -39,26 +39,26 @@ struct RoomMeeting : ::testing::Test {
 TEST_F(RoomMeeting, EachProblemOfTheRoomEndsTheMeetingWithItsOwnEnd) {
     struct Case {
         RoomProblem problem;
-        MeetingEnd end;
+        online::MeetingEnd end;
     };
     const Case cases[] = {
-        {RoomProblem::NoServer, MeetingEnd::NoMeetingServer},
-        {RoomProblem::BadCertificate, MeetingEnd::BadCertificate},
-        {RoomProblem::NoSuchCode, MeetingEnd::NoSuchCode},
-        {RoomProblem::GameRunning, MeetingEnd::GameRunning},
-        {RoomProblem::NoWayThrough, MeetingEnd::NoWayThrough},
-        {RoomProblem::FriendLeft, MeetingEnd::FriendLeft},
+        {RoomProblem::NoServer, online::MeetingEnd::NoMeetingServer},
+        {RoomProblem::BadCertificate, online::MeetingEnd::BadCertificate},
+        {RoomProblem::NoSuchCode, online::MeetingEnd::NoSuchCode},
+        {RoomProblem::GameRunning, online::MeetingEnd::GameRunning},
+        {RoomProblem::NoWayThrough, online::MeetingEnd::NoWayThrough},
+        {RoomProblem::FriendLeft, online::MeetingEnd::FriendLeft},
     };
-    for (const OnlineRole role : {OnlineRole::Host, OnlineRole::Guest}) {
+    for (const online::OnlineRole role : {online::OnlineRole::Host, online::OnlineRole::Guest}) {
         for (const Case& c : cases) {
             StandInRoom* room = nullptr;
             auto meeting = make(role, room);
             ASSERT_TRUE(meeting->byRoom());
             frames(3, {meeting.get()});
-            EXPECT_NE(meeting->stage(), MeetingStage::Ended);
+            EXPECT_NE(meeting->stage(), online::MeetingStage::Ended);
             room->failWith = c.problem;
             frames(1, {meeting.get()});
-            EXPECT_EQ(meeting->stage(), MeetingStage::Ended);
+            EXPECT_EQ(meeting->stage(), online::MeetingStage::Ended);
             EXPECT_EQ(meeting->end(), c.end) << static_cast<int>(c.problem);
             EXPECT_EQ(meeting->problem(), "why");
         }
@@ -68,20 +68,21 @@ TEST_F(RoomMeeting, EachProblemOfTheRoomEndsTheMeetingWithItsOwnEnd) {
 TEST_F(RoomMeeting, OncePathIsFoundTheGamesGreetAndAgreeAsOnADirectLink) {
     StandInRoom* hostRoom = nullptr;
     StandInRoom* guestRoom = nullptr;
-    auto host = make(OnlineRole::Host, hostRoom);
-    auto guest = make(OnlineRole::Guest, guestRoom);
+    auto host = make(online::OnlineRole::Host, hostRoom);
+    auto guest = make(online::OnlineRole::Guest, guestRoom);
     guestRoom->checking = true;
     frames(30, {host.get(), guest.get()});
     EXPECT_EQ(host->roomCode(), "K7Q2XD");
     EXPECT_TRUE(guest->findingPath());
-    EXPECT_EQ(host->stage(), MeetingStage::Waiting);
-    EXPECT_EQ(guest->stage(), MeetingStage::Connecting);
+    EXPECT_EQ(host->stage(), online::MeetingStage::Waiting);
+    EXPECT_EQ(guest->stage(), online::MeetingStage::Connecting);
     hostRoom->pathFound = guestRoom->pathFound = true;
-    for (int i = 0; i < 1000 && !(host->stage() == MeetingStage::Ready &&
-                                  guest->stage() == MeetingStage::Ready); ++i)
+    for (int i = 0; i < 1000 && !(host->stage() == online::MeetingStage::Ready &&
+                                  guest->stage() == online::MeetingStage::Ready);
+         ++i)
         frames(1, {host.get(), guest.get()});
-    ASSERT_EQ(host->stage(), MeetingStage::Ready);
-    ASSERT_EQ(guest->stage(), MeetingStage::Ready);
+    ASSERT_EQ(host->stage(), online::MeetingStage::Ready);
+    ASSERT_EQ(guest->stage(), online::MeetingStage::Ready);
     EXPECT_TRUE(guest->relayed());
     EXPECT_EQ(guest->chosenPath(), "relay to relay");
     // The round gets the link, and the meeting no longer speaks for the room.

@@ -39,7 +39,7 @@ TEST(RoomCode, TypedCodesAreTakenInEitherCaseAndNothingElseIs) {
         {"K7Q2X\xC4", nullptr},
     };
     for (const Case& c : cases) {
-        const auto code = parseRoomCode(c.typed);
+        const auto code = online::parseRoomCode(c.typed);
         if (c.code) {
             ASSERT_TRUE(code.has_value()) << c.typed;
             EXPECT_EQ(*code, c.code) << c.typed;
@@ -47,35 +47,36 @@ TEST(RoomCode, TypedCodesAreTakenInEitherCaseAndNothingElseIs) {
             EXPECT_FALSE(code.has_value()) << c.typed;
         }
     }
-    EXPECT_EQ(roomNameOf("K7Q2XD"), "k7q2xd");
+    EXPECT_EQ(online::roomNameOf("K7Q2XD"), "k7q2xd");
 }
 
 TEST(RoomCode, TheAlphabetHasNoVowelsNoLookAlikesAndNoRepeats) {
-    const std::set<char> letters(roomCodeAlphabet.begin(), roomCodeAlphabet.end());
-    EXPECT_EQ(letters.size(), roomCodeAlphabet.size());
-    EXPECT_GE(roomCodeAlphabet.size(), 26u);
+    const std::set<char> letters(online::roomCodeAlphabet.begin(), online::roomCodeAlphabet.end());
+    EXPECT_EQ(letters.size(), online::roomCodeAlphabet.size());
+    EXPECT_GE(online::roomCodeAlphabet.size(), 26u);
     for (char c : std::string("AEIOUY01LO")) EXPECT_EQ(letters.count(c), 0u) << c;
 }
 
 TEST(RoomCode, RandomBytesMakeCodesWithoutBias) {
     // Bytes at or above the largest multiple of the alphabet's size are skipped.
-    const size_t n = roomCodeAlphabet.size();
+    const size_t n = online::roomCodeAlphabet.size();
     const uint8_t limit = static_cast<uint8_t>(256 / n * n);
     const uint8_t skipped[] = {255, limit, 0, 1, static_cast<uint8_t>(n), 2, 3, 4};
-    const auto code = roomCodeFromRandom(skipped, sizeof skipped);
+    const auto code = online::roomCodeFromRandom(skipped, sizeof skipped);
     ASSERT_TRUE(code.has_value());
-    const std::string expected = {roomCodeAlphabet[0], roomCodeAlphabet[1], roomCodeAlphabet[0],
-                                  roomCodeAlphabet[2], roomCodeAlphabet[3], roomCodeAlphabet[4]};
+    const std::string expected = {online::roomCodeAlphabet[0], online::roomCodeAlphabet[1],
+                                  online::roomCodeAlphabet[0], online::roomCodeAlphabet[2],
+                                  online::roomCodeAlphabet[3], online::roomCodeAlphabet[4]};
     EXPECT_EQ(*code, expected);
-    EXPECT_TRUE(parseRoomCode(*code).has_value());
+    EXPECT_TRUE(online::parseRoomCode(*code).has_value());
     // Too few usable bytes: no code rather than a short one.
     const uint8_t few[] = {0, 1, 2, 255, 254, 3};
-    EXPECT_FALSE(roomCodeFromRandom(few, sizeof few).has_value());
+    EXPECT_FALSE(online::roomCodeFromRandom(few, sizeof few).has_value());
     // Every byte below the limit is used: each character as often as any other.
     std::vector<int> seen(n, 0);
     for (unsigned b = 0; b < limit; ++b) {
         const uint8_t bytes[6] = {static_cast<uint8_t>(b), 0, 0, 0, 0, 0};
-        ++seen[roomCodeAlphabet.find(roomCodeFromRandom(bytes, 6)->front())];
+        ++seen[online::roomCodeAlphabet.find(online::roomCodeFromRandom(bytes, 6)->front())];
     }
     for (int count : seen) EXPECT_EQ(count, limit / static_cast<int>(n));
 }
@@ -219,7 +220,7 @@ TEST(MeetingServerSetting, TheLastGoodLineOfTheSettingsFileNamesTheServer) {
         {"meeting-serverx a.example\n", nullptr, 0},
     };
     for (const Case& c : cases) {
-        const auto server = meetingServerInSettings(c.text);
+        const auto server = online::meetingServerInSettings(c.text);
         if (!c.host) {
             EXPECT_FALSE(server.has_value()) << c.text;
             continue;

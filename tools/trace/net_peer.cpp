@@ -114,16 +114,16 @@ std::optional<PeerOptions> parse(int argc, char** argv) {
             o.port = static_cast<uint16_t>(v);
         } else if (a == "--join") {
             // A code has neither full stop nor colon; an address that has neither is a name.
-            if (const auto code = parseRoomCode(next)) {
+            if (const auto code = online::parseRoomCode(next)) {
                 o.code = *code;
                 continue;
             }
-            const auto address = parseJoinAddress(next, defaultOnlinePort);
+            const auto address = online::parseJoinAddress(next, defaultOnlinePort);
             if (!address) return std::nullopt;
             o.address = address->host;
             o.port = address->port;
         } else if (a == "--meeting-server") {
-            const auto address = parseJoinAddress(next, defaultMeetingPort);
+            const auto address = online::parseJoinAddress(next, defaultMeetingPort);
             if (!address) return std::nullopt;
             o.meetingServer = address->host;
             o.meetingPort = address->port;
@@ -322,15 +322,22 @@ bool Peer::play() {
 }  // namespace
 
 // The end of a meeting by room code, as the tests look for it.
-const char* meetingEndName(MeetingEnd end) {
+const char* meetingEndName(online::MeetingEnd end) {
     switch (end) {
-        case MeetingEnd::NoMeetingServer: return "no meeting server";
-        case MeetingEnd::BadCertificate: return "certificate not valid";
-        case MeetingEnd::NoSuchCode: return "no game with that code";
-        case MeetingEnd::GameRunning: return "a game is already running";
-        case MeetingEnd::NoWayThrough: return "no way through the networks";
-        case MeetingEnd::FriendLeft: return "your friend left before the game";
-        case MeetingEnd::NobodyCame: return "nobody came";
+        case online::MeetingEnd::NoMeetingServer:
+            return "no meeting server";
+        case online::MeetingEnd::BadCertificate:
+            return "certificate not valid";
+        case online::MeetingEnd::NoSuchCode:
+            return "no game with that code";
+        case online::MeetingEnd::GameRunning:
+            return "a game is already running";
+        case online::MeetingEnd::NoWayThrough:
+            return "no way through the networks";
+        case online::MeetingEnd::FriendLeft:
+            return "your friend left before the game";
+        case online::MeetingEnd::NobodyCame:
+            return "nobody came";
         default: return "no answer";
     }
 }
@@ -352,15 +359,15 @@ int runNetPeer(int argc, char** argv) {
                      "[--meeting-ca FILE] [--force-relay] [--verbose] --rounds N ...\n";
         return 2;
     }
-    MeetingSettings settings;
-    settings.role = o->host ? OnlineRole::Host : OnlineRole::Guest;
+    online::MeetingSettings settings;
+    settings.role = o->host ? online::OnlineRole::Host : online::OnlineRole::Guest;
     settings.hostName = o->code.empty() ? o->address : o->code;
     settings.port = o->port;
     settings.delayOverride = o->delay;
     settings.meetingServer = o->meetingServer;
-    MeetingLimits limits;
+    online::MeetingLimits limits;
     limits.hostWaitMs = meetingWaitMs;
-    std::optional<PeerConnection> meeting;
+    std::optional<online::PeerConnection> meeting;
     if (!o->meetingServer.empty()) {
         RoomLinkSettings room;
         room.server = {o->meetingServer, o->meetingPort, o->meetingCa};
@@ -369,7 +376,7 @@ int runNetPeer(int argc, char** argv) {
             for (;;) {
                 uint8_t bytes[32];
                 if (!secureRandomBytes(bytes, sizeof bytes)) return std::string();
-                if (auto code = roomCodeFromRandom(bytes, sizeof bytes)) return *code;
+                if (auto code = online::roomCodeFromRandom(bytes, sizeof bytes)) return *code;
             }
         };
         std::unique_ptr<RoomLink> link = createRoomLink(room);
@@ -390,10 +397,10 @@ int runNetPeer(int argc, char** argv) {
     bool codeShown = false;
     const int64_t began = realMs();
     int64_t synchronisingAt = -1;  // when the path was up and the greeting done
-    while (meeting->stage() != MeetingStage::Ready && meeting->stage() != MeetingStage::Ended &&
-           realMs() < until) {
+    while (meeting->stage() != online::MeetingStage::Ready &&
+           meeting->stage() != online::MeetingStage::Ended && realMs() < until) {
         meeting->step(realMs());
-        if (synchronisingAt < 0 && meeting->stage() == MeetingStage::Synchronising)
+        if (synchronisingAt < 0 && meeting->stage() == online::MeetingStage::Synchronising)
             synchronisingAt = realMs();
         if (!codeShown && !meeting->roomCode().empty()) {
             codeShown = true;
@@ -406,7 +413,7 @@ int runNetPeer(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    if (meeting->stage() != MeetingStage::Ready) {
+    if (meeting->stage() != online::MeetingStage::Ready) {
         std::cerr << "quindle-trace: the two sides did not meet";
         if (meeting->byRoom()) std::cerr << " (" << meetingEndName(meeting->end()) << ")";
         if (!meeting->problem().empty()) std::cerr << ": " << meeting->problem();
