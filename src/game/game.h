@@ -201,28 +201,35 @@ struct RoundState {
 // An online battle asked for on the command line: it takes the place of the first title.
 enum class OnlineStart : int32_t { None = 0, Host = 1, Join = 2 };
 
-struct LaunchSettings {
-    std::string dataFolder;             // "" or a folder ending in '/': prefixed to asset paths
-    std::string savePath = "save.qdl";  // the working directory's, or one in the player's home
-    int32_t displayDepth = -1;          // -1 asks the two questions; else 0, 16 or 32
-    OnlineStart onlineStart = OnlineStart::None;
+// How an online battle is asked for and met, under one set of names from the command line to
+// the connection screens: set once before start-up, the same for the whole run.
+struct OnlineSettings {
+    OnlineStart start = OnlineStart::None;  // --host or --join, in place of the first title
     uint16_t hostPort = defaultOnlinePort;  // --host PORT
-    std::string joinAddress;                // --join HOST[:PORT]; "" asks for it
+    std::string joinAddress;                // --join HOST[:PORT] or a room code; "" asks for it
     int32_t inputDelay = -1;                // --delay TICKS, or -1: chosen from the round trip
     // The meeting server of room codes, "HOST[:PORT]" ("" for none: hosts wait on their port
-    // as without one), and the authority its certificate is checked against ("" the system's).
+    // as without one; the settings file may name one), and the authority its certificate is
+    // checked against ("" the system's).
     std::string meetingServer;
     std::string meetingCa;
-    bool verbose = false;  // --verbose: the meeting server in use and the path found are named
     // The file of the last address joined, in the player's state folder; "" keeps none.
     std::string lastAddressPath;
     // The player's settings file (its meeting-server line); "" reads none.
     std::string settingsPath;
-    // The folder of online rounds' replays, ending in '/'; "" keeps none.
-    std::string replayFolder;
     // "x.y.z" that online battles announce in place of this game's version and protocol, so
     // the tests of the real game can meet a game of another version; "" in a player's game.
     std::string announcedVersion;
+};
+
+struct LaunchSettings {
+    std::string dataFolder;             // "" or a folder ending in '/': prefixed to asset paths
+    std::string savePath = "save.qdl";  // the working directory's, or one in the player's home
+    int32_t displayDepth = -1;          // -1 asks the two questions; else 0, 16 or 32
+    bool verbose = false;  // --verbose: the renderer, the meeting server and the path named
+    OnlineSettings online;
+    // The folder of online rounds' replays, ending in '/'; "" keeps none.
+    std::string replayFolder;
 };
 
 // What a computer player carries from one tick of a round to the next: its own random stream

@@ -112,7 +112,7 @@ std::optional<ConnectMessage> decodeConnectMessage(const uint8_t* data, size_t s
             m.reason = static_cast<RefusalReason>(data[bodyAt]);
             break;
         case ConnectKind::Ready:
-            if (data[bodyAt] > mostInputDelay) return std::nullopt;
+            if (data[bodyAt] > largestInputDelay) return std::nullopt;
             m.inputDelay = data[bodyAt];
             break;
         case ConnectKind::Ping:

@@ -23,7 +23,6 @@ namespace quindle::online {
 constexpr uint16_t onlineProtocolVersion = online::protocolVersion;
 // "QNDL": the first four bytes of every connection message.
 constexpr std::array<uint8_t, 4> connectMagic{'Q', 'N', 'D', 'L'};
-constexpr int mostInputDelay = online::largestInputDelay;
 
 
 enum class ConnectKind : uint8_t {
@@ -48,7 +47,7 @@ struct ConnectMessage {
     GameVersion version;                                  // of the sender
     RefusalReason reason = RefusalReason::OtherProtocol;  // Refusal
     uint32_t stamp = 0;                                   // Ping, Pong
-    uint8_t inputDelay = 0;                               // Ready: 0..mostInputDelay
+    uint8_t inputDelay = 0;                               // Ready: 0..largestInputDelay
     uint16_t round = 1;                                   // RoundStart, Rematch: 1 and up
     uint32_t seed = 0;                                    // RoundStart
     uint8_t parity = 0;                                   // RoundStart: 0 or 1

@@ -157,11 +157,12 @@ void showEnd(Game& game, const PeerConnection& c) {
 }
 
 // The link of a meeting: by room code on the meeting server, or the direct one.
-std::unique_ptr<NetLink> openLink(Platform& p, const OnlineRequest& request, bool byRoom) {
+std::unique_ptr<NetLink> openLink(Platform& p, const OnlineSettings& online, bool byRoom,
+                                  bool verbose) {
     if (!byRoom) return p.openNetLink();
-    const auto server = parseJoinAddress(request.meetingServer, defaultMeetingPort);
+    const auto server = parseJoinAddress(online.meetingServer, defaultMeetingPort);
     RoomLinkSettings room;
-    room.server = {server->host, server->port, request.meetingCa};
+    room.server = {server->host, server->port, online.meetingCa};
     room.newCode = [] {
         // Drawn from the system's secure random source; a few bytes are skipped to stay unbiased.
         for (int tries = 0; tries < 8; ++tries) {
@@ -171,7 +172,7 @@ std::unique_ptr<NetLink> openLink(Platform& p, const OnlineRequest& request, boo
         }
         return std::string();
     };
-    if (request.verbose) std::fprintf(stderr, "Quindle: meeting server %s\n", request.meetingServer.c_str());
+    if (verbose) std::fprintf(stderr, "Quindle: meeting server %s\n", online.meetingServer.c_str());
     return p.openRoomLink(room);
 }
 
@@ -236,40 +237,41 @@ void meet(Game& game, const MeetingSettings& settings,
 }
 
 // The address when a guest has none yet, then the meeting.
-void askAndMeet(Game& game, const OnlineRequest& request, const OnlineRoundPlayer& playRound,
-                const MeetingLimits& limits) {
+void askAndMeet(Game& game, OnlineRole role, const OnlineSettings& online,
+                const OnlineRoundPlayer& playRound, const MeetingLimits& limits) {
     Platform& p = game.platform;
     MeetingSettings settings;
-    settings.role = request.role;
-    settings.port = request.port;
-    settings.delayOverride = request.delayOverride;
-    if (const auto other = versionFromText(request.announcedVersion)) {
+    settings.role = role;
+    settings.port = online.hostPort;
+    settings.inputDelay = online.inputDelay;
+    if (const auto other = versionFromText(online.announcedVersion)) {
         settings.version = *other;
         settings.protocol = static_cast<uint16_t>(onlineProtocolVersion + 1);
     }
-    if (request.role == OnlineRole::Guest) {
-        std::string typed = request.address;
+    if (role == OnlineRole::Guest) {
+        std::string typed = online.joinAddress;
         if (typed.empty()) {
-            const auto entered = runAddressEntry(game, readLastAddress(p, request.lastAddressPath));
+            const auto entered = runAddressEntry(game, readLastAddress(p, online.lastAddressPath));
             if (!entered) return;
             typed = *entered;
         }
         const auto address = parseJoinAddress(typed, defaultOnlinePort);
         if (!address) return;
-        keepLastAddress(p, request.lastAddressPath, typed);
+        keepLastAddress(p, online.lastAddressPath, typed);
         settings.hostName = address->host;
         settings.port = address->port;
         // With a meeting server, a code (no full stop, no colon) joins its room.
-        if (const auto code = parseRoomCode(typed); code && !request.meetingServer.empty()) {
+        if (const auto code = parseRoomCode(typed); code && !online.meetingServer.empty()) {
             settings.hostName = *code;
         }
     }
-    settings.meetingServer = request.meetingServer;
-    const bool byRoom = !request.meetingServer.empty() &&
-                        (request.role == OnlineRole::Host || parseRoomCode(settings.hostName));
+    settings.meetingServer = online.meetingServer;
+    const bool byRoom = !online.meetingServer.empty() &&
+                        (role == OnlineRole::Host || parseRoomCode(settings.hostName));
+    const bool verbose = game.launch.verbose;
     meet(
-        game, settings, [&] { return openLink(p, request, byRoom); }, playRound, limits,
-        request.verbose);
+        game, settings, [&] { return openLink(p, online, byRoom, verbose); }, playRound, limits,
+        verbose);
 }
 
 }  // namespace
@@ -288,10 +290,10 @@ std::string onlineConnectingText(const std::string& host, uint16_t port, int att
            attemptText(attempt, attempts);
 }
 
-void runOnlineBattle(Game& game, const OnlineRequest& request, const OnlineRoundPlayer& playRound,
-                     const MeetingLimits& limits) {
+void runOnlineBattle(Game& game, OnlineRole role, const OnlineSettings& settings,
+                     const OnlineRoundPlayer& playRound, const MeetingLimits& limits) {
     Platform& p = game.platform;
-    askAndMeet(game, request, playRound, limits);
+    askAndMeet(game, role, settings, playRound, limits);
     // Back to the title as the menus leave a screen: black, the input forgotten.
     resetDrawingState(p);
     p.clearScreen();

@@ -14,22 +14,6 @@
 
 namespace quindle::online {
 
-struct OnlineRequest {
-    OnlineRole role = OnlineRole::Host;
-    uint16_t port = defaultOnlinePort;  // the host's own port
-    // The guest's "HOST[:PORT]"; "" asks for it on the address entry.
-    std::string address;
-    int delayOverride = -1;       // --delay, or -1
-    std::string lastAddressPath;  // where the last address joined is kept; "" keeps none
-    // "x.y.z": the tests' game of another version (see LaunchSettings); "" is this game.
-    std::string announcedVersion;
-    // "HOST[:PORT]" of the meeting server ("" for none): the host makes a room named by a code,
-    // and a guest who types a code joins it. The authority of its certificate ("" the system's).
-    std::string meetingServer;
-    std::string meetingCa;
-    bool verbose = false;  // the server in use and the path found, on standard error
-};
-
 // Two games that have met: what the round is given. The link is connected; the round owns it.
 struct OnlineMatch {
     std::unique_ptr<NetLink> link;
@@ -45,7 +29,8 @@ using OnlineRoundPlayer = std::function<void(Game&, OnlineMatch&)>;
 
 // Without a round player the meeting stays on its last screen, still answering the other
 // side, until Esc or the other side leaves.
-void runOnlineBattle(Game& game, const OnlineRequest& request, const OnlineRoundPlayer& playRound,
+void runOnlineBattle(Game& game, OnlineRole role, const OnlineSettings& settings,
+                     const OnlineRoundPlayer& playRound,
                      const MeetingLimits& limits = {});
 
 // The text of each stage and end, as drawn: for the screens and their tests.

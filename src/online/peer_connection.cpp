@@ -334,8 +334,8 @@ void PeerConnection::synchronise(int64_t nowMs) {
     if (stage_ != MeetingStage::Synchronising) return;
     if (!readySent_ && static_cast<int>(roundTrips_.size()) >= limits_.pingsWanted) {
         readySent_ = true;
-        const int wish = settings_.delayOverride >= 0
-                             ? std::min(settings_.delayOverride, mostInputDelay)
+        const int wish = settings_.inputDelay >= 0
+                             ? std::min(settings_.inputDelay, largestInputDelay)
                              : inputDelayForRoundTrip(roundTripMs());
         agreedDelay_ = wish;
         sendConnect(ConnectKind::Ready, Delivery::Reliable, 0, static_cast<uint8_t>(wish));

@@ -51,7 +51,7 @@ struct MeetingSettings {
     std::string hostName;  // guest: the host's address, or the room code when meeting by one
     std::string meetingServer;  // when meeting by a room code: the server's name, for the screens
     uint16_t port = defaultOnlinePort;
-    int delayOverride = -1;  // --delay: 0..3, or -1 to choose from the round trip
+    int inputDelay = -1;  // --delay: 0..3, or -1 to choose from the round trip
     // Who this game says it is. Another protocol and version only for the tests of the real
     // game, which meet a game that is not of their own version.
     uint16_t protocol = onlineProtocolVersion;

@@ -85,17 +85,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!optionValue(args, i, "--host", true, value, given)) {
                 return wrong("--host= needs a port");
             }
-            if (line.onlineStart == OnlineStart::Join) {
+            if (line.online.start == OnlineStart::Join) {
                 return wrong("--host and --join do not go together");
             }
-            line.onlineStart = OnlineStart::Host;
-            line.hostPort = defaultOnlinePort;
+            line.online.start = OnlineStart::Host;
+            line.online.hostPort = defaultOnlinePort;
             if (given) {
                 const auto port = online::parsePort(value);
                 if (!port) {
                     return wrong("the port of --host is a number from 1 to 65535, not " + value);
                 }
-                line.hostPort = *port;
+                line.online.hostPort = *port;
             }
         } else if (isOption(arg, "--join")) {
             std::string value;
@@ -103,11 +103,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!optionValue(args, i, "--join", true, value, given)) {
                 return wrong("--join= needs a host");
             }
-            if (line.onlineStart == OnlineStart::Host) {
+            if (line.online.start == OnlineStart::Host) {
                 return wrong("--host and --join do not go together");
             }
-            line.onlineStart = OnlineStart::Join;
-            line.joinAddress.clear();
+            line.online.start = OnlineStart::Join;
+            line.online.joinAddress.clear();
             if (given) {
                 if (!online::parseJoinAddress(value, defaultOnlinePort)) {
                     return wrong(
@@ -115,7 +115,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                         "port is not 47520, not " +
                         value);
                 }
-                line.joinAddress = value;
+                line.online.joinAddress = value;
             }
         } else if (isOption(arg, "--meeting-server") || isOption(arg, "--meeting-ca")) {
             const bool server = isOption(arg, "--meeting-server");
@@ -129,17 +129,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 return wrong("--meeting-server takes a host name or IPv4 address, and :PORT "
                              "when the port is not 5222, not " + value);
             }
-            (server ? line.meetingServer : line.meetingCa) = value;
+            (server ? line.online.meetingServer : line.online.meetingCa) = value;
         } else if (isOption(arg, "--delay")) {
             std::string value;
             bool given = false;
             if (!optionValue(args, i, "--delay", false, value, given)) {
                 return wrong("--delay needs a number of ticks, 0 to 3");
             }
-            if (value.size() != 1 || value[0] < '0' || value[0] > '0' + online::mostInputDelay) {
+            if (value.size() != 1 || value[0] < '0' || value[0] > '0' + online::largestInputDelay) {
                 return wrong("the ticks of --delay are 0, 1, 2 or 3, not " + value);
             }
-            line.delay = value[0] - '0';
+            line.online.inputDelay = value[0] - '0';
 #endif
         } else if (arg.rfind("--fullscreen=", 0) == 0) {
             return wrong("the colour depth of --fullscreen is 16 or 32, not " + arg.substr(13));

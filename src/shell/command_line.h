@@ -15,15 +15,9 @@ struct CommandLine {
     int displayDepth = -1;   // -1: ask the start-up questions; 0 a window; 16 or 32 full screen
     std::string dataFolder;  // from --data, "" when not given
     bool verbose = false;    // --verbose: the renderer and audio driver named on standard error
-    // Online battles: --host [PORT], --join [HOST[:PORT]], --delay TICKS.
-    OnlineStart onlineStart = OnlineStart::None;
-    uint16_t hostPort = defaultOnlinePort;
-    std::string joinAddress;  // "" with --join alone: the address is asked for
-    int delay = -1;
-    // Meeting by a room code: --meeting-server HOST[:PORT] (overrides the settings file) and
-    // --meeting-ca FILE (the authority its certificate is checked against).
-    std::string meetingServer;
-    std::string meetingCa;
+    // Online battles: --host [PORT], --join [HOST[:PORT]], --delay TICKS, --meeting-server
+    // HOST[:PORT] (over the settings file's) and --meeting-ca FILE; the paths are the shell's.
+    OnlineSettings online;
     std::string replayFile;  // from --replay: show this network round instead of playing
     std::string problem;     // what was wrong, for Action::Wrong
 };

@@ -72,21 +72,16 @@ int main(int argc, char** argv) {
     game.launch.dataFolder = folders.dataFolder;
     game.launch.savePath = folders.savePath;
     game.launch.displayDepth = line.displayDepth;
-    game.launch.onlineStart = line.onlineStart;
-    game.launch.hostPort = line.hostPort;
-    game.launch.joinAddress = line.joinAddress;
-    game.launch.inputDelay = line.delay;
-    game.launch.meetingServer = line.meetingServer;
-    game.launch.meetingCa = line.meetingCa;
     game.launch.verbose = line.verbose;
-    game.launch.settingsPath = folders.settingsPath;
-    game.launch.lastAddressPath = folders.lastAddressPath;
+    game.launch.online = line.online;
+    game.launch.online.settingsPath = folders.settingsPath;
+    game.launch.online.lastAddressPath = folders.lastAddressPath;
     game.launch.replayFolder = folders.replayFolder;
 #ifdef QUINDLE_TEST_HOOKS
     // Only a build with the tests reads it: the real game's tests meet a game of another
     // version by starting this one under it.
     if (const char* other = std::getenv("QUINDLE_TEST_ANNOUNCED_VERSION")) {
-        game.launch.announcedVersion = other;
+        game.launch.online.announcedVersion = other;
     }
 #endif
     if (!replay.empty()) quindle::runReplay(game, replay);

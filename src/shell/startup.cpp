@@ -114,24 +114,17 @@ int ask(Platform& p, const char* lastLine) {
 // An online battle, from the menus or the command line; back to the title when it is over.
 void runOnline(Game& game, bool host, bool addressGiven) {
 #if QUINDLE_ONLINE
-    online::OnlineRequest request;
-    request.role = host ? online::OnlineRole::Host : online::OnlineRole::Guest;
-    request.port = game.launch.hostPort;
-    request.address = addressGiven ? game.launch.joinAddress : "";
-    request.delayOverride = game.launch.inputDelay;
-    request.lastAddressPath = game.launch.lastAddressPath;
-    request.announcedVersion = game.launch.announcedVersion;
+    OnlineSettings settings = game.launch.online;
+    // From the menus the address is asked for.
+    if (!addressGiven) settings.joinAddress.clear();
     // The command line's server, else the settings file's.
-    request.meetingServer = game.launch.meetingServer;
-    if (request.meetingServer.empty()) {
-        if (const auto server =
-                online::readMeetingServerSetting(game.platform, game.launch.settingsPath)) {
-            request.meetingServer = server->host + ":" + std::to_string(server->port);
+    if (settings.meetingServer.empty()) {
+        if (const auto server = online::readMeetingServerSetting(game.platform, settings.settingsPath)) {
+            settings.meetingServer = server->host + ":" + std::to_string(server->port);
         }
     }
-    request.meetingCa = game.launch.meetingCa;
-    request.verbose = game.launch.verbose;
-    online::runOnlineBattle(game, request, online::playOnlineRounds);
+    online::runOnlineBattle(game, host ? online::OnlineRole::Host : online::OnlineRole::Guest,
+                            settings, online::playOnlineRounds);
 #else
     (void)game;
     (void)host;
@@ -279,7 +272,7 @@ void runGame(Game& game) {
     p.flushInput();
 
     // An online battle asked for on the command line comes in place of the first title.
-    OnlineStart fromCommandLine = game.launch.onlineStart;
+    OnlineStart fromCommandLine = game.launch.online.start;
     MenuEntry entry = MenuEntry::Title;
     for (;;) {
         // The pointer shows over a window on the menus and keeps out of the way in a round.

@@ -157,10 +157,10 @@ TEST(CommandLineTest, OnlineOptionsAreReadStrictly) {
             EXPECT_FALSE(line.problem.empty());
             continue;
         }
-        EXPECT_EQ(line.onlineStart, c.start);
-        EXPECT_EQ(line.hostPort, c.port);
-        EXPECT_EQ(line.joinAddress, c.join);
-        EXPECT_EQ(line.delay, c.delay);
+        EXPECT_EQ(line.online.start, c.start);
+        EXPECT_EQ(line.online.hostPort, c.port);
+        EXPECT_EQ(line.online.joinAddress, c.join);
+        EXPECT_EQ(line.online.inputDelay, c.delay);
     }
     const std::string usage = usageText("quindle");
     for (const char* option : {"--host [PORT]", "--join [HOST[:PORT]]", "--delay TICKS", "47520",

@@ -85,7 +85,7 @@ TEST(Handshake, MalformedBytesAreDropped) {
     longer.push_back(0);
     Bytes shorter(good.begin(), good.end() - 1);
     Bytes readyTooSlow = online::encodeConnectMessage(message(online::ConnectKind::Ready));
-    readyTooSlow.back() = online::mostInputDelay + 1;
+    readyTooSlow.back() = online::largestInputDelay + 1;
     Bytes oddReason = encodeConnectMessage(message(online::ConnectKind::Refusal));
     oddReason.back() = 9;
     Bytes oddParity = encodeConnectMessage(message(online::ConnectKind::RoundStart));

@@ -27,18 +27,24 @@
 namespace quindle::test {
 namespace {
 
-online::OnlineRequest hostRequest(uint16_t port = defaultOnlinePort) {
-    online::OnlineRequest r;
+// An online battle as the shell asks for one: the side and the launch's online settings.
+struct Request {
+    online::OnlineRole role = online::OnlineRole::Host;
+    OnlineSettings settings;
+};
+
+Request hostRequest(uint16_t port = defaultOnlinePort) {
+    Request r;
     r.role = online::OnlineRole::Host;
-    r.port = port;
+    r.settings.hostPort = port;
     return r;
 }
 
-online::OnlineRequest guestRequest(const std::string& address, const std::string& keep = "") {
-    online::OnlineRequest r;
+Request guestRequest(const std::string& address, const std::string& keep = "") {
+    Request r;
     r.role = online::OnlineRole::Guest;
-    r.address = address;
-    r.lastAddressPath = keep;
+    r.settings.joinAddress = address;
+    r.settings.lastAddressPath = keep;
     return r;
 }
 
@@ -66,9 +72,9 @@ struct Screens {
     }
 
     // Runs the screens; false when the recorder stopped them.
-    bool run(const online::OnlineRequest& request, const online::OnlineRoundPlayer& round = {}) {
+    bool run(const Request& request, const online::OnlineRoundPlayer& round = {}) {
         try {
-            online::runOnlineBattle(tg.game, request, round);
+            online::runOnlineBattle(tg.game, request.role, request.settings, round);
             return true;
         } catch (const StopRun&) {
             return false;
@@ -160,7 +166,7 @@ TEST(OnlineScreens, WhatEndedAMeetingShowsUntilAKeyOrTenSeconds) {
     struct Case {
         const char* what;
         std::function<void(Screens&)> arrange;
-        online::OnlineRequest request;
+        Request request;
         std::string line1, line2;
     };
     const Case cases[] = {
@@ -647,8 +653,8 @@ TEST(OnlineScreens, WithAMeetingServerTheHostShowsItsRoomCodeAndTheGuestTheRooms
         EXPECT_EQ(plain.text(10, 358), "192.168.1.20");
         EXPECT_EQ(plain.text(10, 382), "FOR A ROOM CODE START THE GAME WITH A MEETING SERVER");
     }
-    online::OnlineRequest host = hostRequest();
-    host.meetingServer = "meet.example.org:5300";
+    Request host = hostRequest();
+    host.settings.meetingServer = "meet.example.org:5300";
     s.rec->after(30, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
     ASSERT_TRUE(s.run(host));
     EXPECT_EQ(s.text(10, 334), "ROOM CODE K7Q2XD");
@@ -675,8 +681,8 @@ TEST(OnlineScreens, WithAMeetingServerTheHostShowsItsRoomCodeAndTheGuestTheRooms
             room = link.get();
             return link;
         });
-        online::OnlineRequest guest = guestRequest("k7q2xd");
-        guest.meetingServer = "meet.example.org:5300";
+        Request guest = guestRequest("k7q2xd");
+        guest.settings.meetingServer = "meet.example.org:5300";
         g.rec->after(20, [&](HeadlessPlatform&) { room->failWith = c.problem; });
         g.rec->after(60, [](HeadlessPlatform& p) { p.pressKey(vk::Escape); });
         ASSERT_TRUE(g.run(guest));

@@ -32,7 +32,7 @@ struct Meeting : ::testing::Test {
         online::MeetingSettings s;
         s.role = role;
         s.hostName = name;
-        s.delayOverride = delayOverride;
+        s.inputDelay = delayOverride;
         return std::make_unique<online::PeerConnection>(net.createLink(), s, now);
     }
 

@@ -236,9 +236,9 @@ TEST(MeetingServerSetting, TheCommandLineTakesAServerAndAnAuthority) {
         parseCommandLine({"--join", "k7q2xd", "--meeting-server", "meet.example.org:5300",
                           "--meeting-ca=ca.pem"});
     EXPECT_EQ(line.action, CommandLine::Action::Play);
-    EXPECT_EQ(line.joinAddress, "k7q2xd");
-    EXPECT_EQ(line.meetingServer, "meet.example.org:5300");
-    EXPECT_EQ(line.meetingCa, "ca.pem");
+    EXPECT_EQ(line.online.joinAddress, "k7q2xd");
+    EXPECT_EQ(line.online.meetingServer, "meet.example.org:5300");
+    EXPECT_EQ(line.online.meetingCa, "ca.pem");
     EXPECT_EQ(parseCommandLine({"--meeting-server"}).action, CommandLine::Action::Wrong);
     EXPECT_EQ(parseCommandLine({"--meeting-server", "a:b"}).action, CommandLine::Action::Wrong);
     EXPECT_EQ(parseCommandLine({"--meeting-ca"}).action, CommandLine::Action::Wrong);

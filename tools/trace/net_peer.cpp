@@ -363,7 +363,7 @@ int runNetPeer(int argc, char** argv) {
     settings.role = o->host ? online::OnlineRole::Host : online::OnlineRole::Guest;
     settings.hostName = o->code.empty() ? o->address : o->code;
     settings.port = o->port;
-    settings.delayOverride = o->delay;
+    settings.inputDelay = o->delay;
     settings.meetingServer = o->meetingServer;
     online::MeetingLimits limits;
     limits.hostWaitMs = meetingWaitMs;
