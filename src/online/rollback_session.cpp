@@ -29,7 +29,7 @@ bool isDirection(InputAction a) { return a != InputAction::None && a != InputAct
 }  // namespace
 
 RollbackSession::RollbackSession(const SessionSetup& setup, int64_t nowUs) : setup_(setup) {
-    setup_.inputDelay = std::clamp(setup_.inputDelay, 0, maxInputDelay);
+    setup_.inputDelay = std::clamp(setup_.inputDelay, 0, largestInputDelay);
     setup_.localPlayer = setup_.localPlayer == 2 ? 2 : 1;
     current_ = startNetRound(setup_.seed, setup_.parity, startEffects_);
     confirmedState_ = current_;
@@ -196,7 +196,7 @@ void RollbackSession::receive(const uint8_t* bytes, size_t size, int64_t nowUs) 
     const int32_t remoteCount = static_cast<int32_t>(remote_.size());
     // The other side runs at most a window past our inputs, and reads its inputs at most the
     // delay before they act: anything further on is not from a session like this one.
-    const int32_t furthest = nextTick_ + setup_.inputDelay + window + maxInputDelay + 1;
+    const int32_t furthest = nextTick_ + setup_.inputDelay + window + largestInputDelay + 1;
     const auto reject = [this] { ++stats_.malformedMessages; };
     if (!decoded) return reject();
     const NetMessage& m = *decoded;

@@ -52,7 +52,6 @@ class RollbackSession {
 public:
     static constexpr int window = 8;                // at most this many ticks run on a guess
     static constexpr int64_t tickPeriodUs = online::tickPeriodUs;
-    static constexpr int maxInputDelay = largestInputDelay;
 
     // The round starts at `nowUs` (microseconds on this side's own clock).
     RollbackSession(const SessionSetup& setup, int64_t nowUs);
