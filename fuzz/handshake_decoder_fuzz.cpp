@@ -11,14 +11,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the bytes given, so a read past them is caught.
     const std::vector<uint8_t> bytes(data, data + size);
-    const auto message = quindle::decodeConnectMessage(bytes.data(), bytes.size());
+    const auto message = quindle::online::decodeConnectMessage(bytes.data(), bytes.size());
     if (!message) return 0;
-    const std::vector<uint8_t> again = quindle::encodeConnectMessage(*message);
-    if (message->protocol == quindle::onlineProtocolVersion) {
+    const std::vector<uint8_t> again = quindle::online::encodeConnectMessage(*message);
+    if (message->protocol == quindle::online::onlineProtocolVersion) {
         if (again != bytes) std::abort();
     } else {
-        if (size < quindle::connectHeaderSize ||
-            !std::equal(again.begin(), again.begin() + quindle::connectHeaderSize, bytes.begin()))
+        if (size < quindle::online::connectHeaderSize ||
+            !std::equal(again.begin(), again.begin() + quindle::online::connectHeaderSize, bytes.begin()))
             std::abort();
     }
     return 0;
