@@ -39,6 +39,32 @@ bool exhausted(const RoundState& round, int player) {
     return ps.energy < 1 && ps.phase == Ready;
 }
 
+void checkGridEnds(RoundState& round) {
+    const bool full1 = readyWithFullGrid(round, 1);
+    const bool full2 = readyWithFullGrid(round, 2);
+    if (full1) round.outcome = Player1GridFull;
+    if (full2) round.outcome = Player2GridFull;
+    if (full1 && full2) round.outcome = BothGridsFull;
+    const PlayerState& p1 = round.player(1);
+    if (occupiedCells(round.grid(1)) == 0 && p1.phase == Ready && p1.level >= gridClearedLevel &&
+        !round.battle()) {
+        round.outcome = GridCleared;
+    }
+}
+
+void checkRoundEnds(RoundState& round, bool escapePending) {
+    if (escapePending) round.outcome = QuitByEscape;
+    if (round.battle()) {
+        const bool arrived1 = round.player(1).planeProgress > planeMark;
+        const bool arrived2 = round.player(2).planeProgress > planeMark;
+        if (arrived1) round.outcome = Player1PlaneArrived;
+        if (arrived2) round.outcome = Player2PlaneArrived;
+        if (arrived1 && arrived2) round.outcome = BothPlanesArrived;
+        if (exhausted(round, 2)) round.outcome = Player2OutOfEnergy;
+    }
+    if (exhausted(round, 1)) round.outcome = Player1OutOfEnergy;
+}
+
 }  // namespace
 
 void startRound(RoundState& round, int32_t mode, int32_t endlessEnergy, Rolls& source,
@@ -101,32 +127,6 @@ void stepRound(RoundState& round, const TickInputs& inputs, const RoundRules& ru
         if (round.battle()) clampPanelNumbers(round.player(2));
         if (round.fadeState == FadeIn) stepAnimCounter(round);
     }
-}
-
-void checkGridEnds(RoundState& round) {
-    const bool full1 = readyWithFullGrid(round, 1);
-    const bool full2 = readyWithFullGrid(round, 2);
-    if (full1) round.outcome = Player1GridFull;
-    if (full2) round.outcome = Player2GridFull;
-    if (full1 && full2) round.outcome = BothGridsFull;
-    const PlayerState& p1 = round.player(1);
-    if (occupiedCells(round.grid(1)) == 0 && p1.phase == Ready && p1.level >= gridClearedLevel &&
-        !round.battle()) {
-        round.outcome = GridCleared;
-    }
-}
-
-void checkRoundEnds(RoundState& round, bool escapePending) {
-    if (escapePending) round.outcome = QuitByEscape;
-    if (round.battle()) {
-        const bool arrived1 = round.player(1).planeProgress > planeMark;
-        const bool arrived2 = round.player(2).planeProgress > planeMark;
-        if (arrived1) round.outcome = Player1PlaneArrived;
-        if (arrived2) round.outcome = Player2PlaneArrived;
-        if (arrived1 && arrived2) round.outcome = BothPlanesArrived;
-        if (exhausted(round, 2)) round.outcome = Player2OutOfEnergy;
-    }
-    if (exhausted(round, 1)) round.outcome = Player1OutOfEnergy;
 }
 
 }  // namespace quindle

@@ -42,7 +42,4 @@ void stepRound(RoundState& round, const TickInputs& inputs, const RoundRules& ru
 void runPlayerTurns(RoundState& round, const TickInputs& inputs, const RoundRules& rules,
                     Rolls& rolls, TickEffects& effects);
 
-void checkGridEnds(RoundState& round);
-void checkRoundEnds(RoundState& round, bool escapePending);
-
 }  // namespace quindle
